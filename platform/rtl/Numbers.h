@@ -2,6 +2,7 @@
 // rules: Round halves to even, MulDiv halves away from zero.
 #pragma once
 
+#include <compare>
 #include <cstdint>
 
 int64_t Round(double value);   // halves to even; EConvertError for NaN or out of int64 range

@@ -57,5 +57,7 @@ String IntToHex(uint64_t value, int digits);
 int StrToInt(StringView s);                  // EConvertError "'x' is not a valid integer value"
 int64_t StrToInt64(StringView s);
 int StrToIntDef(StringView s, int def);
-bool TryStrToInt(StringView s, int& value);  // decimal, optional sign, '$' or 0x hex
+// Leading spaces, an optional sign, then decimal digits or hex after '$', 'x' or '0x';
+// nothing may follow. Hex covers the full unsigned range of the width ($FFFFFFFF is -1).
+bool TryStrToInt(StringView s, int& value);
 bool TryStrToInt64(StringView s, int64_t& value);
