@@ -1,0 +1,6 @@
+#include "platform/graphics/ScreenMetrics.h"
+
+TScreenMetrics& ScreenMetrics() {
+    static TScreenMetrics metrics;
+    return metrics;
+}
