@@ -1,0 +1,13 @@
+#include "output/KivStartup.h"
+
+#include "output/KivPrinterInfo.h"
+#include "output/KivSetupPrinter.h"
+
+void KivOutputStartup() {
+    static const bool started = [] {
+        // Printer setups reach the driver through the printer object from here on.
+        KivSetSetupPrinter(&KivDriverSetupPrinter());
+        return true;
+    }();
+    (void)started;
+}
