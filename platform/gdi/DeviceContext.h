@@ -91,11 +91,20 @@ public:
     void UpdateMapping();
     double DevX(double x) const { return (x - A.WindowOrg.x) * ScaleX + A.ViewportOrg.x; }
     double DevY(double y) const { return (y - A.WindowOrg.y) * ScaleY + A.ViewportOrg.y; }
+    // Device coordinates are held to 27 bits, as GDI's are, so that any
+    // logical coordinate (they come from page files too) maps without overflow
+    // and extents of device boxes always fit an int.
+    static constexpr double DeviceLimit = 1 << 27;
+    static int ClampDevice(double v) {
+        if (!(v > -DeviceLimit)) return -static_cast<int>(DeviceLimit);  // also NaN
+        if (v > DeviceLimit) return static_cast<int>(DeviceLimit);
+        return static_cast<int>(std::lround(v));
+    }
     int IDevX(int x) const {
-        return Identity ? x - A.WindowOrg.x + A.ViewportOrg.x : static_cast<int>(std::lround(DevX(x)));
+        return Identity ? ClampDevice(double(x) - A.WindowOrg.x + A.ViewportOrg.x) : ClampDevice(DevX(x));
     }
     int IDevY(int y) const {
-        return Identity ? y - A.WindowOrg.y + A.ViewportOrg.y : static_cast<int>(std::lround(DevY(y)));
+        return Identity ? ClampDevice(double(y) - A.WindowOrg.y + A.ViewportOrg.y) : ClampDevice(DevY(y));
     }
     POINT ToDevice(int x, int y) const { return POINT{IDevX(x), IDevY(y)}; }
     POINT ToLogical(int x, int y) const;

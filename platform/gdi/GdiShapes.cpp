@@ -305,7 +305,10 @@ void ArcPath(cairo_t* cr, const Box& b, double t1, double t2, ArcKind kind) {
     if (kind != ArcKind::Arc) cairo_close_path(cr);
 }
 
-bool EmptyBox(const RECT& d) { return d.right - d.left < 1 || d.bottom - d.top < 1; }
+// Coordinates can come from page files, so the extents are taken in 64 bits.
+bool EmptyBox(const RECT& d) {
+    return int64_t(d.right) - d.left < 1 || int64_t(d.bottom) - d.top < 1;
+}
 
 template <typename... Args>
 void LogShape(DeviceContext* dc, const char* name, Args... args) {
