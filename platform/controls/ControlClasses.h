@@ -1,0 +1,5 @@
+// Registers the control classes so that form files can name them.
+#pragma once
+
+// Runs once; later calls do nothing.
+void RegisterControlClasses();
