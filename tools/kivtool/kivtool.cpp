@@ -1,0 +1,124 @@
+// kivtool: looks into page files (".kiv") and copies them from the command
+// line. Errors go to standard error with the library's message and a
+// non-zero exit; a failed command writes no file.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "output/KivFile.h"
+#include "output/KivFileRecord.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/TempFile.h"
+
+namespace {
+
+int Usage() {
+    std::fputs("usage: kivtool info FILE.kiv\n"
+               "       kivtool dump FILE.kiv [--page K]\n"
+               "       kivtool copy IN.kiv OUT.kiv\n",
+               stderr);
+    return 2;
+}
+
+String Arg(const char* text) { return Utf8ToString(text); }
+
+void Info(TKivKivFile& file) {
+    std::printf("version: %g\n", static_cast<double>(file.Version()));
+    std::printf("pages: %d\n", file.Pages().Count());
+    std::printf("objects: %d\n", file.Objects() ? file.Objects()->Count() : 0);
+    std::printf("ppi: %d %d\n", file.PixelsPerInchX(), file.PixelsPerInchY());
+    std::printf("description: %s\n", StringToUtf8(file.Description()).c_str());
+    std::printf("userdata: %lld\n", static_cast<long long>(file.UserStream().Size()));
+    for (int k = 1; k <= file.Pages().Count(); ++k) {
+        TKivPrinterSetup setup;
+        file.GetPagePrinterInfo(setup, k);
+        std::printf("page %d: orientation=%d papersize=%d length=%g width=%g copies=%d\n", k, setup.Orientation(),
+                    setup.PaperSize(), setup.Length(), setup.Width(), setup.Copies());
+    }
+}
+
+void DumpPage(TKivKivFile& file, int k) {
+    TKivStream& stream = *file.Stream();
+    stream.SetPosition(file.Page(k - 1)->Pos);
+    TKivRecord record;
+    while (KivReadRecord(file, record)) {
+        std::printf("page %d: %s\n", k, KivDescribeRecord(record).c_str());
+        if (!record.Known) {
+            // Records carry no length: what follows an unknown id cannot be found.
+            std::printf("page %d: rest of the page not readable after record %u\n", k, record.Id);
+            break;
+        }
+        if (record.Id == krEndPage) break;
+    }
+}
+
+int Dump(TKivKivFile& file, int argc, char** argv) {
+    int only = 0;
+    for (int i = 3; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--page") == 0 && i + 1 < argc) {
+            only = std::atoi(argv[++i]);
+            if (only < 1 || only > file.Pages().Count()) {
+                std::fprintf(stderr, "There is no page %s in the file\n", argv[i]);
+                return 1;
+            }
+        } else {
+            return Usage();
+        }
+    }
+    for (int k = 1; k <= file.Pages().Count(); ++k)
+        if (only == 0 || only == k) DumpPage(file, k);
+    return 0;
+}
+
+// Writes next to the target and renames, so that a failure leaves no file
+// and an existing target whole.
+void Copy(TKivKivFile& file, const char* target) {
+    const std::filesystem::path out = std::filesystem::absolute(target);
+    const String folder = Utf8ToString(out.parent_path().string() + "/");
+    const String temp = CreateTempFile(u".kivtool", folder);
+    try {
+        file.SaveToFile(temp);
+        const mode_t mask = umask(0);
+        umask(mask);
+        chmod(StringToUtf8(temp).c_str(), 0666 & ~mask);
+        if (std::rename(StringToUtf8(temp).c_str(), out.c_str()) != 0)
+            throw EWriteError(u"Cannot write file \"" + Utf8ToString(out.string()) + u"\". " +
+                              Utf8ToString(std::strerror(errno)));
+    } catch (...) {
+        DeleteFile(temp);
+        throw;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) return Usage();
+    const std::string command = argv[1];
+    try {
+        TKivKivFile file;
+        if (command == "info" && argc == 3) {
+            file.LoadFromFile(Arg(argv[2]));
+            Info(file);
+            return 0;
+        }
+        if (command == "dump") {
+            file.LoadFromFile(Arg(argv[2]));
+            return Dump(file, argc, argv);
+        }
+        if (command == "copy" && argc == 4) {
+            file.LoadFromFile(Arg(argv[2]));
+            Copy(file, argv[3]);
+            return 0;
+        }
+        return Usage();
+    } catch (const std::exception& e) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+}
