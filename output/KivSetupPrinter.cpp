@@ -1,5 +1,7 @@
 #include "output/KivSetupPrinter.h"
 
+#include "output/KivPrinterInfo.h"
+
 namespace {
 
 class TNoPrinter final : public TKivSetupPrinter {
@@ -35,6 +37,8 @@ void TKivPrinterSettingsBase::SetFormName(const String& Value) {
     FPrintSet[kpsFormName] = true;
 }
 
-TKivSetupPrinter& KivSetupPrinter() { return Installed ? *Installed : NoPrinter; }
+TKivSetupPrinter& KivSetupPrinter() { return Installed ? *Installed : KivDriverSetupPrinter(); }
+
+TKivSetupPrinter& KivNoSetupPrinter() { return NoPrinter; }
 
 void KivSetSetupPrinter(TKivSetupPrinter* Printer) { Installed = Printer; }

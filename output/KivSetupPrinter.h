@@ -66,7 +66,10 @@ public:
     virtual std::unique_ptr<TKivPrinterSettingsBase> NewPrinterSettings() = 0;
 };
 
-// The installed printer side; never null (without one: no printer installed).
+// The installed printer side; never null. Without one installed it is the
+// printer object itself, so a setup made at any time reaches the driver.
 TKivSetupPrinter& KivSetupPrinter();
-// Installs Printer (not owned); nullptr goes back to no printer installed.
+// Installs Printer (not owned); nullptr goes back to the printer object.
 void KivSetSetupPrinter(TKivSetupPrinter* Printer);
+// A printer side with no printer at all, for callers that must not touch one.
+TKivSetupPrinter& KivNoSetupPrinter();

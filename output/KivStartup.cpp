@@ -5,8 +5,8 @@
 
 void KivOutputStartup() {
     static const bool started = [] {
-        // Printer setups reach the driver through the printer object from here on.
-        KivSetSetupPrinter(&KivDriverSetupPrinter());
+        // Printer setups reach the driver through the printer object.
+        KivSetSetupPrinter(nullptr);
         return true;
     }();
     (void)started;

@@ -530,6 +530,7 @@ TEST(PrinterSetupDriver, SetDataWritesChangesAndReadsTheDriverAndMarginsBack) {
 }
 
 TEST(PrinterSetupDriver, WithoutAPrinterSetDataOnlyFillsTheDriverSettings) {
+    InstalledPrinter none(&KivNoSetupPrinter());
     TKivPrinterSetup ps;
     ps.SetOrientation(2);
     ps.SetData();
