@@ -111,6 +111,16 @@ const T& PayloadAs(const TVekPayload& value)
     return *p;
 }
 
+// Sets field to value; answers whether that was a change.
+template <typename T>
+bool Replace(T& field, const T& value)
+{
+    if (field == value)
+        return false;
+    field = value;
+    return true;
+}
+
 }  // namespace
 
 // --- TVekData ------------------------------------------------------------------
@@ -659,58 +669,44 @@ void TVekRootFormat::Changed()
 
 void TVekRootFormat::SetDisplayFormat(const String& value)
 {
-    if (value == FDisplayFormat)
-        return;
-    FDisplayFormat = value;
-    Changed();
+    if (Replace(FDisplayFormat, value))
+        Changed();
 }
 
 void TVekRootFormat::SetTextCase(TVekTextCase value)
 {
-    if (value == FTextCase)
-        return;
-    FTextCase = value;
-    Changed();
+    if (Replace(FTextCase, value))
+        Changed();
 }
 
 void TVekRootFormat::SetFloatFormat(TFloatFormat value)
 {
-    if (value == FFloatFormat)
-        return;
-    FFloatFormat = value;
-    Changed();
+    if (Replace(FFloatFormat, value))
+        Changed();
 }
 
 void TVekRootFormat::SetWidth(int value)
 {
-    if (value == FWidth)
-        return;
-    FWidth = value;
-    Changed();
+    if (Replace(FWidth, value))
+        Changed();
 }
 
 void TVekRootFormat::SetDigits(int value)
 {
-    if (value == FDigits)
-        return;
-    FDigits = value;
-    Changed();
+    if (Replace(FDigits, value))
+        Changed();
 }
 
 void TVekRootFormat::SetSuppressNulls(bool value)
 {
-    if (value == FSuppressNulls)
-        return;
-    FSuppressNulls = value;
-    Changed();
+    if (Replace(FSuppressNulls, value))
+        Changed();
 }
 
 void TVekRootFormat::SetUseCurrencyDecimals(bool value)
 {
-    if (value == FUseCurrencyDecimals)
-        return;
-    FUseCurrencyDecimals = value;
-    Changed();
+    if (Replace(FUseCurrencyDecimals, value))
+        Changed();
 }
 
 int TVekRootFormat::DecimalDigits() const

@@ -5,6 +5,7 @@
 
 #include "platform/classes/ClassDef.h"
 #include "platform/controls/Application.h"
+#include "platform/controls/CanvasPaint.h"
 #include "platform/controls/ComponentRef.h"
 #include "platform/controls/Menus.h"
 #include "platform/gdi/Gdi.h"
@@ -36,6 +37,17 @@ const TEnumInfo& DragModeNames()
 {
     static const TEnumInfo info{u"TDragMode", {u"dmManual", u"dmAutomatic"}};
     return info;
+}
+
+// Switching a ParentX flag on takes the parent's value at once; while loading,
+// Loaded does it once the whole form is there.
+void SwitchParentFlag(TControl& control, bool& flag, bool value, UINT message)
+{
+    if (flag == value)
+        return;
+    flag = value;
+    if (value && control.Parent() && !control.IsLoading())
+        control.Perform(message);
 }
 
 }  // namespace
@@ -484,14 +496,7 @@ void TControl::SetColor(TColor value)
     }
 }
 
-void TControl::SetParentColor(bool value)
-{
-    if (FParentColor == value)
-        return;
-    FParentColor = value;
-    if (value && FParent && !IsLoading())
-        Perform(CM_PARENTCOLORCHANGED);
-}
+void TControl::SetParentColor(bool value) { SwitchParentFlag(*this, FParentColor, value, CM_PARENTCOLORCHANGED); }
 
 void TControl::FontChanged(TObject*)
 {
@@ -499,14 +504,7 @@ void TControl::FontChanged(TObject*)
     Perform(CM_FONTCHANGED);
 }
 
-void TControl::SetParentFont(bool value)
-{
-    if (FParentFont == value)
-        return;
-    FParentFont = value;
-    if (value && FParent && !IsLoading())
-        Perform(CM_PARENTFONTCHANGED);
-}
+void TControl::SetParentFont(bool value) { SwitchParentFlag(*this, FParentFont, value, CM_PARENTFONTCHANGED); }
 
 void TControl::SetShowHint(bool value)
 {
@@ -517,14 +515,7 @@ void TControl::SetShowHint(bool value)
     Perform(CM_SHOWHINTCHANGED);
 }
 
-void TControl::SetParentShowHint(bool value)
-{
-    if (FParentShowHint == value)
-        return;
-    FParentShowHint = value;
-    if (value && FParent && !IsLoading())
-        Perform(CM_PARENTSHOWHINTCHANGED);
-}
+void TControl::SetParentShowHint(bool value) { SwitchParentFlag(*this, FParentShowHint, value, CM_PARENTSHOWHINTCHANGED); }
 
 void TControl::SetCursor(TCursor value)
 {
@@ -1485,15 +1476,7 @@ void TGraphicControl::Dispatch(TMessage& message)
 
 void TGraphicControl::PaintInto(HDC dc)
 {
-    FCanvas->FreeHandle();
-    FCanvas->SetHandle(dc);
-    try {
-        Paint();
-    } catch (...) {
-        FCanvas->SetHandle(nullptr);
-        throw;
-    }
-    FCanvas->SetHandle(nullptr);
+    PaintThroughCanvas(*FCanvas, dc, [this] { Paint(); });
     NotePainted();
 }
 
@@ -1510,15 +1493,7 @@ TCustomControl::~TCustomControl() { FCanvas->FreeHandle(); }
 
 void TCustomControl::PaintWindow(HDC dc)
 {
-    FCanvas->FreeHandle();
-    FCanvas->SetHandle(dc);
-    try {
-        Paint();
-    } catch (...) {
-        FCanvas->SetHandle(nullptr);
-        throw;
-    }
-    FCanvas->SetHandle(nullptr);
+    PaintThroughCanvas(*FCanvas, dc, [this] { Paint(); });
 }
 
 // --- Free routines ---------------------------------------------------------------------------

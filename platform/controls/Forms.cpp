@@ -4,6 +4,7 @@
 
 #include "platform/classes/ClassDef.h"
 #include "platform/controls/Application.h"
+#include "platform/controls/CanvasPaint.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/gdi/Gdi.h"
@@ -789,15 +790,7 @@ void TCustomForm::Paint()
 
 void TCustomForm::PaintWindow(HDC dc)
 {
-    FCanvas->FreeHandle();
-    FCanvas->SetHandle(dc);
-    try {
-        Paint();
-    } catch (...) {
-        FCanvas->SetHandle(nullptr);
-        throw;
-    }
-    FCanvas->SetHandle(nullptr);
+    PaintThroughCanvas(*FCanvas, dc, [this] { Paint(); });
 }
 
 void TCustomForm::PaintNonClient(HDC dc)

@@ -71,9 +71,9 @@ bool AtEnd(std::string_view text, size_t pos)
     return pos == text.size();
 }
 
-}  // namespace
-
-bool ParsePlainInt64(std::string_view text, int64_t& value)
+// The whole text, blanks around it and a leading '+' allowed, is one number.
+template <typename Number>
+bool ParsePlainNumber(std::string_view text, Number& value)
 {
     text = TrimBlanks(text);
     if (!text.empty() && text.front() == '+')
@@ -84,15 +84,13 @@ bool ParsePlainInt64(std::string_view text, int64_t& value)
     return error == std::errc() && end == text.data() + text.size();
 }
 
+}  // namespace
+
+bool ParsePlainInt64(std::string_view text, int64_t& value) { return ParsePlainNumber(text, value); }
+
 bool ParsePlainDouble(std::string_view text, double& value)
 {
-    text = TrimBlanks(text);
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    if (text.empty())
-        return false;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size() && std::isfinite(value);
+    return ParsePlainNumber(text, value) && std::isfinite(value);
 }
 
 bool ParseBooleanText(std::string_view text, bool& value)

@@ -37,6 +37,47 @@ int64_t CheckedInt64(const TField& field, double value)
     return Round(value);
 }
 
+String StoredString(const TField& field)
+{
+    TVariant value = NativeData(field);
+    return value.IsNull() ? String() : value.TakeString();
+}
+
+int64_t StoredInteger(const TField& field)
+{
+    TVariant value = NativeData(field);
+    return value.IsNull() ? 0 : value.AsInt64();
+}
+
+double StoredFloat(const TField& field)
+{
+    TVariant value = NativeData(field);
+    return value.IsNull() ? 0 : value.AsDouble();
+}
+
+// While editing, the edit format wins where one is set.
+const String& ShownFormat(const TNumericField& field, bool displayText)
+{
+    return displayText || field.EditFormat().empty() ? field.DisplayFormat() : field.EditFormat();
+}
+
+String IntegerString(const TField& field)
+{
+    TVariant value = NativeData(field);
+    return value.IsNull() ? String() : IntToStr(value.AsInt64());
+}
+
+String IntegerText(const TNumericField& field, bool displayText)
+{
+    TVariant value = NativeData(field);
+    if (value.IsNull())
+        return String();
+    const String& format = ShownFormat(field, displayText);
+    if (format.empty())
+        return IntToStr(value.AsInt64());
+    return FormatFloat(format, static_cast<double>(value.AsInt64()));
+}
+
 // Significant digits for FloatToStrF, which takes 2..18.
 int ShownPrecision(int precision)
 {
@@ -65,11 +106,7 @@ TStringField::TStringField(TComponent* owner) : TField(owner)
     SetSize(20);
 }
 
-String TStringField::GetAsString() const
-{
-    TVariant value = NativeData(*this);
-    return value.IsNull() ? String() : value.TakeString();
-}
+String TStringField::GetAsString() const { return StoredString(*this); }
 
 int TStringField::GetAsInteger() const { return StrToInt(GetAsString()); }
 int64_t TStringField::GetAsLargeInt() const { return StrToInt64(GetAsString()); }
@@ -110,32 +147,14 @@ TNumericField::TNumericField(TComponent* owner) : TField(owner) { SetAlignment(t
 TClass TIntegerField::StaticClass() { return DefineClass<TIntegerField, TNumericField>(u"TIntegerField"); }
 TIntegerField::TIntegerField(TComponent* owner) : TNumericField(owner) { SetDataType(ftInteger); }
 
-int64_t TIntegerField::GetAsLargeInt() const
-{
-    TVariant value = NativeData(*this);
-    return value.IsNull() ? 0 : value.AsInt64();
-}
+int64_t TIntegerField::GetAsLargeInt() const { return StoredInteger(*this); }
 
 int TIntegerField::GetAsInteger() const { return CheckedInt32(*this, GetAsLargeInt()); }
 double TIntegerField::GetAsFloat() const { return static_cast<double>(GetAsLargeInt()); }
 Currency TIntegerField::GetAsCurrency() const { return Currency::FromInt(GetAsLargeInt()); }
 
-String TIntegerField::GetAsString() const
-{
-    TVariant value = NativeData(*this);
-    return value.IsNull() ? String() : IntToStr(value.AsInt64());
-}
-
-String TIntegerField::GetText(bool displayText) const
-{
-    TVariant value = NativeData(*this);
-    if (value.IsNull())
-        return String();
-    const String& format = displayText || EditFormat().empty() ? DisplayFormat() : EditFormat();
-    if (format.empty())
-        return IntToStr(value.AsInt64());
-    return FormatFloat(format, static_cast<double>(value.AsInt64()));
-}
+String TIntegerField::GetAsString() const { return IntegerString(*this); }
+String TIntegerField::GetText(bool displayText) const { return IntegerText(*this, displayText); }
 
 TClass TSmallintField::StaticClass() { return DefineClass<TSmallintField, TIntegerField>(u"TSmallintField"); }
 TSmallintField::TSmallintField(TComponent* owner) : TIntegerField(owner) { SetDataType(ftSmallint); }
@@ -153,32 +172,14 @@ TLongWordField::TLongWordField(TComponent* owner) : TIntegerField(owner) { SetDa
 TClass TLargeintField::StaticClass() { return DefineClass<TLargeintField, TNumericField>(u"TLargeintField"); }
 TLargeintField::TLargeintField(TComponent* owner) : TNumericField(owner) { SetDataType(ftLargeint); }
 
-int64_t TLargeintField::GetAsLargeInt() const
-{
-    TVariant value = NativeData(*this);
-    return value.IsNull() ? 0 : value.AsInt64();
-}
+int64_t TLargeintField::GetAsLargeInt() const { return StoredInteger(*this); }
 
 int TLargeintField::GetAsInteger() const { return CheckedInt32(*this, GetAsLargeInt()); }
 double TLargeintField::GetAsFloat() const { return static_cast<double>(GetAsLargeInt()); }
 Currency TLargeintField::GetAsCurrency() const { return Currency::FromInt(GetAsLargeInt()); }
 
-String TLargeintField::GetAsString() const
-{
-    TVariant value = NativeData(*this);
-    return value.IsNull() ? String() : IntToStr(value.AsInt64());
-}
-
-String TLargeintField::GetText(bool displayText) const
-{
-    TVariant value = NativeData(*this);
-    if (value.IsNull())
-        return String();
-    const String& format = displayText || EditFormat().empty() ? DisplayFormat() : EditFormat();
-    if (format.empty())
-        return IntToStr(value.AsInt64());
-    return FormatFloat(format, static_cast<double>(value.AsInt64()));
-}
+String TLargeintField::GetAsString() const { return IntegerString(*this); }
+String TLargeintField::GetText(bool displayText) const { return IntegerText(*this, displayText); }
 
 TClass TFloatField::StaticClass()
 {
@@ -195,11 +196,7 @@ void TFloatField::SetPrecision(int value)
     FPrecision = value < 2 ? 2 : std::min(value, 15);
 }
 
-double TFloatField::GetAsFloat() const
-{
-    TVariant value = NativeData(*this);
-    return value.IsNull() ? 0 : value.AsDouble();
-}
+double TFloatField::GetAsFloat() const { return StoredFloat(*this); }
 
 int TFloatField::GetAsInteger() const { return CheckedInt32(*this, CheckedInt64(*this, GetAsFloat())); }
 int64_t TFloatField::GetAsLargeInt() const { return CheckedInt64(*this, GetAsFloat()); }
@@ -216,7 +213,7 @@ String TFloatField::GetText(bool displayText) const
     TVariant value = NativeData(*this);
     if (value.IsNull())
         return String();
-    const String& format = displayText || EditFormat().empty() ? DisplayFormat() : EditFormat();
+    const String& format = ShownFormat(*this, displayText);
     return FloatText(value.AsDouble(), FCurrency, FPrecision, format, displayText);
 }
 
@@ -242,11 +239,7 @@ TClass TSingleField::StaticClass()
 
 TSingleField::TSingleField(TComponent* owner) : TNumericField(owner) { SetDataType(ftSingle); }
 
-double TSingleField::GetAsFloat() const
-{
-    TVariant value = NativeData(*this);
-    return value.IsNull() ? 0 : value.AsDouble();
-}
+double TSingleField::GetAsFloat() const { return StoredFloat(*this); }
 
 Currency TSingleField::GetAsCurrency() const { return Currency::FromDouble(GetAsFloat()); }
 
@@ -261,7 +254,7 @@ String TSingleField::GetText(bool displayText) const
     TVariant value = NativeData(*this);
     if (value.IsNull())
         return String();
-    const String& format = displayText || EditFormat().empty() ? DisplayFormat() : EditFormat();
+    const String& format = ShownFormat(*this, displayText);
     return FloatText(value.AsDouble(), false, FPrecision, format, displayText);
 }
 
@@ -319,7 +312,7 @@ String TBCDField::GetText(bool displayText) const
     TVariant value = NativeData(*this);
     if (value.IsNull())
         return String();
-    const String& format = displayText || EditFormat().empty() ? DisplayFormat() : EditFormat();
+    const String& format = ShownFormat(*this, displayText);
     if (value.VarType() == varCurrency) {
         if (!format.empty())
             return FormatCurr(format, value.AsCurrency());
@@ -446,11 +439,7 @@ String TBlobField::GetText(bool displayText) const
 TClass TMemoField::StaticClass() { return DefineClass<TMemoField, TBlobField>(u"TMemoField"); }
 TMemoField::TMemoField(TComponent* owner) : TBlobField(owner) { SetDataType(ftMemo); }
 
-String TMemoField::GetAsString() const
-{
-    TVariant value = NativeData(*this);
-    return value.IsNull() ? String() : value.TakeString();
-}
+String TMemoField::GetAsString() const { return StoredString(*this); }
 
 TBytes TMemoField::BlobBytes() const
 {
@@ -461,11 +450,7 @@ TBytes TMemoField::BlobBytes() const
 TClass TWideMemoField::StaticClass() { return DefineClass<TWideMemoField, TBlobField>(u"TWideMemoField"); }
 TWideMemoField::TWideMemoField(TComponent* owner) : TBlobField(owner) { SetDataType(ftWideMemo); }
 
-String TWideMemoField::GetAsString() const
-{
-    TVariant value = NativeData(*this);
-    return value.IsNull() ? String() : value.TakeString();
-}
+String TWideMemoField::GetAsString() const { return StoredString(*this); }
 
 TBytes TWideMemoField::BlobBytes() const
 {

@@ -1,8 +1,7 @@
 #include "platform/db/SQLiteQuery.h"
 
 #include "platform/classes/ClassDef.h"
-#include "platform/db/SQLiteCursor.h"
-#include "platform/db/SQLiteDatabase.h"
+#include "platform/db/SQLiteDataSetLink.h"
 
 TClass TSQLiteQuery::StaticClass()
 {
@@ -14,10 +13,7 @@ TClass TSQLiteQuery::StaticClass()
 
 TSQLiteQuery::TSQLiteQuery(TComponent* owner) : TQuery(owner), FColumnTypes(std::make_unique<TStringList>())
 {
-    FColumnTypes->SetOnChange([this](TStrings&) {
-        Close();
-        FieldDefs().SetUpdated(false);
-    });
+    SQLiteWatchColumnTypes(*this, *FColumnTypes);
 }
 
 TSQLiteQuery::~TSQLiteQuery()
@@ -43,18 +39,13 @@ void TSQLiteQuery::SetDatabase(TSQLiteDatabase* database)
 
 void TSQLiteQuery::Notification(TComponent* component, TOperation operation)
 {
-    if (operation == opRemove && component == FDatabase) {
-        FCursor.reset();
-        FDatabase = nullptr;
-    }
+    SQLiteDatabaseRemoved(component, operation, FDatabase, FCursor);
     TQuery::Notification(component, operation);
 }
 
 std::unique_ptr<TSQLiteCursor> TSQLiteQuery::MakeCursor()
 {
-    if (!FDatabase)
-        DatabaseError(u"No database", this);
-    auto cursor = std::make_unique<TSQLiteCursor>(*FDatabase, SQL()->Text(), this);
+    auto cursor = std::make_unique<TSQLiteCursor>(SQLiteRequireDatabase(FDatabase, this), SQL()->Text(), this);
     cursor->Bind(Params());
     return cursor;
 }
@@ -76,24 +67,14 @@ void TSQLiteQuery::InternalClose()
 
 void TSQLiteQuery::InternalInitFieldDefs()
 {
-    if (FCursor) {
-        FCursor->FillFieldDefs(FieldDefs(), FColumnTypes.get());
-        return;
-    }
-    auto cursor = MakeCursor();
-    cursor->FillFieldDefs(FieldDefs(), FColumnTypes.get());
+    SQLiteInitFieldDefs(*this, FCursor.get(), FColumnTypes.get(), [this] { return MakeCursor(); });
 }
 
 bool TSQLiteQuery::InternalFirst() { return FCursor && FCursor->First(); }
 bool TSQLiteQuery::InternalNext() { return FCursor && FCursor->Next(); }
 bool TSQLiteQuery::InternalPrior() { return FCursor && FCursor->Prior(); }
 
-TVariant TSQLiteQuery::GetFieldData(const TField* field) const
-{
-    if (!FCursor || field->FieldNo() > FCursor->ColumnCount())
-        return TVariant();
-    return FCursor->FieldValue(field->FieldNo() - 1, field->DataType(), field->FieldName());
-}
+TVariant TSQLiteQuery::GetFieldData(const TField* field) const { return SQLiteFieldData(FCursor.get(), field); }
 
 void TSQLiteQuery::ExecSQL()
 {

@@ -2,8 +2,7 @@
 
 #include "platform/classes/ClassDef.h"
 #include "platform/db/Params.h"
-#include "platform/db/SQLiteCursor.h"
-#include "platform/db/SQLiteDatabase.h"
+#include "platform/db/SQLiteDataSetLink.h"
 
 TClass TSQLiteTable::StaticClass()
 {
@@ -15,10 +14,7 @@ TClass TSQLiteTable::StaticClass()
 
 TSQLiteTable::TSQLiteTable(TComponent* owner) : TTable(owner), FColumnTypes(std::make_unique<TStringList>())
 {
-    FColumnTypes->SetOnChange([this](TStrings&) {
-        Close();
-        FieldDefs().SetUpdated(false);
-    });
+    SQLiteWatchColumnTypes(*this, *FColumnTypes);
 }
 
 TSQLiteTable::~TSQLiteTable()
@@ -44,10 +40,7 @@ void TSQLiteTable::SetDatabase(TSQLiteDatabase* database)
 
 void TSQLiteTable::Notification(TComponent* component, TOperation operation)
 {
-    if (operation == opRemove && component == FDatabase) {
-        FCursor.reset();
-        FDatabase = nullptr;
-    }
+    SQLiteDatabaseRemoved(component, operation, FDatabase, FCursor);
     TTable::Notification(component, operation);
 }
 
@@ -60,9 +53,7 @@ String TSQLiteTable::SelectText(StringView what) const
 
 std::unique_ptr<TSQLiteCursor> TSQLiteTable::MakeCursor(const String& sql)
 {
-    if (!FDatabase)
-        DatabaseError(u"No database", this);
-    return std::make_unique<TSQLiteCursor>(*FDatabase, sql, this);
+    return std::make_unique<TSQLiteCursor>(SQLiteRequireDatabase(FDatabase, this), sql, this);
 }
 
 void TSQLiteTable::InternalOpen()
@@ -80,11 +71,7 @@ void TSQLiteTable::InternalClose()
 
 void TSQLiteTable::InternalInitFieldDefs()
 {
-    if (FCursor) {
-        FCursor->FillFieldDefs(FieldDefs(), FColumnTypes.get());
-        return;
-    }
-    MakeCursor(SelectText(u"*"))->FillFieldDefs(FieldDefs(), FColumnTypes.get());
+    SQLiteInitFieldDefs(*this, FCursor.get(), FColumnTypes.get(), [this] { return MakeCursor(SelectText(u"*")); });
 }
 
 bool TSQLiteTable::InternalFirst() { return FCursor && FCursor->First(); }
@@ -101,9 +88,4 @@ int TSQLiteTable::GetRecordCount()
     return FRecordCount;
 }
 
-TVariant TSQLiteTable::GetFieldData(const TField* field) const
-{
-    if (!FCursor || field->FieldNo() > FCursor->ColumnCount())
-        return TVariant();
-    return FCursor->FieldValue(field->FieldNo() - 1, field->DataType(), field->FieldName());
-}
+TVariant TSQLiteTable::GetFieldData(const TField* field) const { return SQLiteFieldData(FCursor.get(), field); }

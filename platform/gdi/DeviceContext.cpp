@@ -215,10 +215,14 @@ void DeviceContext::UpdateMapping() {
     RealizedFor = nullptr;
 }
 
+// Device points come from any caller and origins from page files, so the
+// arithmetic is done in doubles.
 POINT DeviceContext::ToLogical(int x, int y) const {
-    if (Identity) return POINT{x - A.ViewportOrg.x + A.WindowOrg.x, y - A.ViewportOrg.y + A.WindowOrg.y};
-    return POINT{static_cast<LONG>(std::lround((x - A.ViewportOrg.x) / ScaleX + A.WindowOrg.x)),
-                 static_cast<LONG>(std::lround((y - A.ViewportOrg.y) / ScaleY + A.WindowOrg.y))};
+    if (Identity)
+        return POINT{ClampToLong(double(x) - A.ViewportOrg.x + A.WindowOrg.x),
+                     ClampToLong(double(y) - A.ViewportOrg.y + A.WindowOrg.y)};
+    return POINT{ClampToLong((double(x) - A.ViewportOrg.x) / ScaleX + A.WindowOrg.x),
+                 ClampToLong((double(y) - A.ViewportOrg.y) / ScaleY + A.WindowOrg.y)};
 }
 
 RECT DeviceContext::ToDevice(const RECT& r) const {
@@ -266,7 +270,7 @@ void DeviceContext::SetSourceColor(cairo_t* cr, COLORREF color) {
     SourceColor = color;
 }
 
-DrawScope::DrawScope(DeviceContext* dc) : FDC(dc), FDib(nullptr), FCr(dc->Target()) {
+DrawScope::DrawScope(DeviceContext* dc) : FDib(nullptr), FCr(dc->Target()) {
     if (!FCr) return;
     FDib = dc->DibSelected();
     if (FDib) FDib->SyncFromDib();
@@ -668,6 +672,30 @@ void MakeIsotropic(DeviceContext* dc) {
     }
 }
 
+// Extents only count in the scalable modes; elsewhere a call is answered
+// and forgotten, as GDI does.
+BOOL SetExtent(HDC h, const char* name, SIZE Attributes::*extent, int x, int y, SIZE* previous) {
+    DeviceContext* dc = FindDC(h);
+    if (!dc) return FALSE;
+    if (previous) *previous = dc->A.*extent;
+    LogPair(dc, name, x, y);
+    if (!Scalable(dc)) return TRUE;
+    if (x == 0 || y == 0) return FALSE;
+    dc->A.*extent = SIZE{x, y};
+    MakeIsotropic(dc);
+    dc->UpdateMapping();
+    return TRUE;
+}
+
+BOOL SetOrigin(HDC h, const char* name, POINT Attributes::*origin, int x, int y, POINT* previous) {
+    DeviceContext* dc = FindDC(h);
+    if (!dc) return FALSE;
+    if (previous) *previous = dc->A.*origin;
+    dc->A.*origin = POINT{x, y};
+    LogPair(dc, name, x, y);
+    return TRUE;
+}
+
 }  // namespace
 
 int SetMapMode(HDC h, int mode) {
@@ -692,55 +720,27 @@ int GetMapMode(HDC h) {
 }
 
 BOOL SetWindowExtEx(HDC h, int x, int y, SIZE* previous) {
-    DeviceContext* dc = FindDC(h);
-    if (!dc) return FALSE;
-    if (previous) *previous = dc->A.WindowExt;
-    LogPair(dc, "SetWindowExtEx", x, y);
-    if (!Scalable(dc)) return TRUE;
-    if (x == 0 || y == 0) return FALSE;
-    dc->A.WindowExt = SIZE{x, y};
-    MakeIsotropic(dc);
-    dc->UpdateMapping();
-    return TRUE;
+    return SetExtent(h, "SetWindowExtEx", &Attributes::WindowExt, x, y, previous);
 }
 
 BOOL SetViewportExtEx(HDC h, int x, int y, SIZE* previous) {
-    DeviceContext* dc = FindDC(h);
-    if (!dc) return FALSE;
-    if (previous) *previous = dc->A.ViewportExt;
-    LogPair(dc, "SetViewportExtEx", x, y);
-    if (!Scalable(dc)) return TRUE;
-    if (x == 0 || y == 0) return FALSE;
-    dc->A.ViewportExt = SIZE{x, y};
-    MakeIsotropic(dc);
-    dc->UpdateMapping();
-    return TRUE;
+    return SetExtent(h, "SetViewportExtEx", &Attributes::ViewportExt, x, y, previous);
 }
 
 BOOL SetWindowOrgEx(HDC h, int x, int y, POINT* previous) {
-    DeviceContext* dc = FindDC(h);
-    if (!dc) return FALSE;
-    if (previous) *previous = dc->A.WindowOrg;
-    dc->A.WindowOrg = POINT{x, y};
-    LogPair(dc, "SetWindowOrgEx", x, y);
-    return TRUE;
+    return SetOrigin(h, "SetWindowOrgEx", &Attributes::WindowOrg, x, y, previous);
 }
 
 BOOL SetViewportOrgEx(HDC h, int x, int y, POINT* previous) {
-    DeviceContext* dc = FindDC(h);
-    if (!dc) return FALSE;
-    if (previous) *previous = dc->A.ViewportOrg;
-    dc->A.ViewportOrg = POINT{x, y};
-    LogPair(dc, "SetViewportOrgEx", x, y);
-    return TRUE;
+    return SetOrigin(h, "SetViewportOrgEx", &Attributes::ViewportOrg, x, y, previous);
 }
 
 BOOL OffsetViewportOrgEx(HDC h, int dx, int dy, POINT* previous) {
     DeviceContext* dc = FindDC(h);
     if (!dc) return FALSE;
     if (previous) *previous = dc->A.ViewportOrg;
-    dc->A.ViewportOrg.x += dx;
-    dc->A.ViewportOrg.y += dy;
+    dc->A.ViewportOrg.x = DeviceContext::ClampToLong(double(dc->A.ViewportOrg.x) + dx);
+    dc->A.ViewportOrg.y = DeviceContext::ClampToLong(double(dc->A.ViewportOrg.y) + dy);
     LogPair(dc, "OffsetViewportOrgEx", dx, dy);
     return TRUE;
 }

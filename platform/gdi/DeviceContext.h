@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -100,6 +101,12 @@ public:
         if (v > DeviceLimit) return static_cast<int>(DeviceLimit);
         return static_cast<int>(std::lround(v));
     }
+    // For sums that only have to stay a valid int (positions, origins).
+    static LONG ClampToLong(double v) {
+        if (!(v > std::numeric_limits<LONG>::min())) return std::numeric_limits<LONG>::min();  // also NaN
+        if (v >= std::numeric_limits<LONG>::max()) return std::numeric_limits<LONG>::max();
+        return static_cast<LONG>(std::lround(v));
+    }
     int IDevX(int x) const {
         return Identity ? ClampDevice(double(x) - A.WindowOrg.x + A.ViewportOrg.x) : ClampDevice(DevX(x));
     }
@@ -169,7 +176,6 @@ public:
     cairo_t* Cr() const { return FCr; }
 
 private:
-    DeviceContext* FDC;
     BitmapObject* FDib;
     cairo_t* FCr;
 };

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/GdiFontEngine.h"
 #include "platform/rtl/Numbers.h"
 #include "platform/rtl/Strings.h"
@@ -216,9 +217,10 @@ std::shared_ptr<FontInstance> RealizeFont(const LOGFONTW& log, double xScale, do
     std::u16string name(log.lfFaceName, std::find(log.lfFaceName, log.lfFaceName + LF_FACESIZE, u'\0'));
     bool bold = log.lfWeight >= FW_SEMIBOLD;
     bool italic = log.lfItalic != 0;
-    double height = log.lfHeight * yScale;
-    int deviceHeight = static_cast<int>(std::lround(height));
-    int deviceWidth = static_cast<int>(std::lround(std::fabs(log.lfWidth * xScale)));
+    // Font records come from page files too: sizes are held to the device
+    // coordinate range before anything negates or multiplies them.
+    int deviceHeight = DeviceContext::ClampDevice(log.lfHeight * yScale);
+    int deviceWidth = DeviceContext::ClampDevice(std::fabs(log.lfWidth * xScale));
     double aspect = yScale > 0 ? xScale / yScale : 1.0;
 
     std::string key = StringToUtf8(name);

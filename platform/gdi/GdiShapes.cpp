@@ -320,6 +320,40 @@ void LogShape(DeviceContext* dc, const char* name, Args... args) {
     dc->Record(std::move(e));
 }
 
+void LogPoints(DeviceContext* dc, const char* name, const POINT* points, int count) {
+    if (!dc->LogOn) return;
+    GdiLogEntry e;
+    e.Name = name;
+    for (int i = 0; i < count; ++i) {
+        e.Args.push_back(points[i].x);
+        e.Args.push_back(points[i].y);
+    }
+    std::string line = std::string(name) + "(";
+    for (size_t i = 0; i < e.Args.size(); ++i) line += (i ? "," : "") + std::to_string(e.Args[i]);
+    e.Line = line + ")";
+    e.State = dc->ShapeState();
+    dc->Record(std::move(e));
+}
+
+void LogBrushRect(DeviceContext* dc, const char* name, const RECT& rect, HBRUSH brush) {
+    if (!dc->LogOn) return;
+    GdiLogEntry e;
+    e.Name = name;
+    LogArgs(e, {rect.left, rect.top, rect.right, rect.bottom});
+    e.State = dc->FillState(brush);
+    dc->Record(std::move(e));
+}
+
+std::vector<P> PixelCentres(DeviceContext* dc, const POINT* points, int count) {
+    std::vector<P> pts;
+    pts.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        POINT d = dc->ToDevice(points[i].x, points[i].y);
+        pts.push_back(P{d.x + 0.5, d.y + 0.5});
+    }
+    return pts;
+}
+
 BOOL ArcShape(HDC h, const char* name, ArcKind kind, int l, int t, int r, int b, int x1, int y1, int x2, int y2) {
     DeviceContext* dc = FindDC(h);
     if (!dc) return FALSE;
@@ -364,29 +398,12 @@ BOOL LineTo(HDC h, int x, int y) {
 BOOL Polyline(HDC h, const POINT* points, int count) {
     DeviceContext* dc = FindDC(h);
     if (!dc || !points || count < 2) return FALSE;
-    if (dc->LogOn) {
-        GdiLogEntry e;
-        e.Name = "Polyline";
-        for (int i = 0; i < count; ++i) {
-            e.Args.push_back(points[i].x);
-            e.Args.push_back(points[i].y);
-        }
-        std::string line = "Polyline(";
-        for (size_t i = 0; i < e.Args.size(); ++i) line += (i ? "," : "") + std::to_string(e.Args[i]);
-        e.Line = line + ")";
-        e.State = dc->ShapeState();
-        dc->Record(std::move(e));
-    }
+    LogPoints(dc, "Polyline", points, count);
     DrawScope scope(dc);
     cairo_t* cr = scope.Cr();
     if (!cr) return FALSE;
     Pen pen = CurrentPen(dc);
-    std::vector<P> pts;
-    pts.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        POINT d = dc->ToDevice(points[i].x, points[i].y);
-        pts.push_back(P{d.x + 0.5, d.y + 0.5});
-    }
+    std::vector<P> pts = PixelCentres(dc, points, count);
     StrokeWithPen(dc, cr, pen, [&](cairo_t* c) { OpenPath(c, pts, pen.Width); });
     return TRUE;
 }
@@ -394,29 +411,12 @@ BOOL Polyline(HDC h, const POINT* points, int count) {
 BOOL Polygon(HDC h, const POINT* points, int count) {
     DeviceContext* dc = FindDC(h);
     if (!dc || !points || count < 2) return FALSE;
-    if (dc->LogOn) {
-        GdiLogEntry e;
-        e.Name = "Polygon";
-        for (int i = 0; i < count; ++i) {
-            e.Args.push_back(points[i].x);
-            e.Args.push_back(points[i].y);
-        }
-        std::string line = "Polygon(";
-        for (size_t i = 0; i < e.Args.size(); ++i) line += (i ? "," : "") + std::to_string(e.Args[i]);
-        e.Line = line + ")";
-        e.State = dc->ShapeState();
-        dc->Record(std::move(e));
-    }
+    LogPoints(dc, "Polygon", points, count);
     DrawScope scope(dc);
     cairo_t* cr = scope.Cr();
     if (!cr) return FALSE;
     Pen pen = CurrentPen(dc);
-    std::vector<P> pts;
-    pts.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        POINT d = dc->ToDevice(points[i].x, points[i].y);
-        pts.push_back(P{d.x + 0.5, d.y + 0.5});
-    }
+    std::vector<P> pts = PixelCentres(dc, points, count);
     auto path = [&](cairo_t* c) {
         cairo_new_path(c);
         cairo_move_to(c, pts[0].x, pts[0].y);
@@ -529,13 +529,7 @@ int FillRect(HDC h, const RECT* rect, HBRUSH brush) {
     DeviceContext* dc = FindDC(h);
     BrushObject* b = FindBrush(brush);
     if (!dc || !rect || !b) return FALSE;
-    if (dc->LogOn) {
-        GdiLogEntry e;
-        e.Name = "FillRect";
-        LogArgs(e, {rect->left, rect->top, rect->right, rect->bottom});
-        e.State = dc->FillState(brush);
-        dc->Record(std::move(e));
-    }
+    LogBrushRect(dc, "FillRect", *rect, brush);
     DrawScope scope(dc);
     cairo_t* cr = scope.Cr();
     if (!cr) return FALSE;
@@ -551,21 +545,16 @@ int FrameRect(HDC h, const RECT* rect, HBRUSH brush) {
     DeviceContext* dc = FindDC(h);
     BrushObject* b = FindBrush(brush);
     if (!dc || !rect || !b) return FALSE;
-    if (dc->LogOn) {
-        GdiLogEntry e;
-        e.Name = "FrameRect";
-        LogArgs(e, {rect->left, rect->top, rect->right, rect->bottom});
-        e.State = dc->FillState(brush);
-        dc->Record(std::move(e));
-    }
+    LogBrushRect(dc, "FrameRect", *rect, brush);
     DrawScope scope(dc);
     cairo_t* cr = scope.Cr();
     if (!cr) return FALSE;
     RECT d = dc->ToDevice(*rect);
     if (d.right <= d.left || d.bottom <= d.top) return TRUE;
     if (!SetBrushSource(dc, cr, b)) return TRUE;
-    int w = std::max(1, static_cast<int>(std::lround(std::fabs(dc->ScaleX))));
-    int hh = std::max(1, static_cast<int>(std::lround(std::fabs(dc->ScaleY))));
+    // One logical unit wide; under a steep mapping that is more than an int holds.
+    double w = std::max(1.0, std::round(std::fabs(dc->ScaleX)));
+    double hh = std::max(1.0, std::round(std::fabs(dc->ScaleY)));
     cairo_new_path(cr);
     cairo_rectangle(cr, d.left, d.top, d.right - d.left, d.bottom - d.top);
     if (d.right - d.left > 2 * w && d.bottom - d.top > 2 * hh)

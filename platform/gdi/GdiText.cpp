@@ -15,7 +15,16 @@ namespace {
 bool High(char16_t c) { return c >= 0xD800 && c < 0xDC00; }
 bool Low(char16_t c) { return c >= 0xDC00 && c < 0xE000; }
 
+// The code point at text[i]; pair tells whether it took a surrogate pair.
+uint32_t CodePointAt(const char16_t* text, int i, int count, bool& pair) {
+    pair = High(text[i]) && i + 1 < count && Low(text[i + 1]);
+    if (!pair) return text[i];
+    return 0x10000 + ((uint32_t(text[i]) - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+}
+
 // Device advances of each UTF-16 unit into dc->Advances; answers the total.
+// Advances and spacing can come from page files, so every sum is held to the
+// device coordinate range.
 int Measure(DeviceContext* dc, FontInstance* f, const char16_t* text, int count, const INT* dx) {
     std::vector<int>& adv = dc->Advances;
     adv.resize(static_cast<size_t>(count));
@@ -25,17 +34,16 @@ int Measure(DeviceContext* dc, FontInstance* f, const char16_t* text, int count,
         double sx = std::fabs(dc->ScaleX);
         for (int i = 0; i < count; ++i) {
             cum += dx[i];
-            int dev = dc->Identity ? static_cast<int>(cum) : static_cast<int>(std::lround(cum * sx));
+            int dev = DeviceContext::ClampDevice(dc->Identity ? static_cast<double>(cum) : cum * sx);
             adv[i] = dev - prev;
             prev = dev;
         }
         return prev;
     }
-    int total = 0;
+    int64_t total = 0;
     for (int i = 0; i < count; ++i) {
-        uint32_t cp = text[i];
-        bool pair = High(text[i]) && i + 1 < count && Low(text[i + 1]);
-        if (pair) cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+        bool pair;
+        uint32_t cp = CodePointAt(text, i, count, pair);
         unsigned long glyph;
         int a;
         f->Glyph(cp, glyph, a);
@@ -56,12 +64,13 @@ int Measure(DeviceContext* dc, FontInstance* f, const char16_t* text, int count,
             if (text[i] != u' ') continue;
             int add = per;
             if (seen < std::abs(rest)) add += rest > 0 ? 1 : -1;
-            adv[i] += add;
-            total += add;
+            int widened = DeviceContext::ClampDevice(double(adv[i]) + add);
+            total += widened - adv[i];
+            adv[i] = widened;
             ++seen;
         }
     }
-    return total;
+    return DeviceContext::ClampDevice(static_cast<double>(total));
 }
 
 void FillQuad(cairo_t* cr, double ox, double oy, const FontInstance* f, double from, double to, double along) {
@@ -125,9 +134,8 @@ BOOL Run(DeviceContext* dc, int x, int y, UINT options, const RECT* rect, const 
                 glyphs.clear();
                 double pos = 0;
                 for (int i = 0; i < count; ++i) {
-                    uint32_t cp = text[i];
-                    bool pair = High(text[i]) && i + 1 < count && Low(text[i + 1]);
-                    if (pair) cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+                    bool pair;
+                    uint32_t cp = CodePointAt(text, i, count, pair);
                     unsigned long glyph;
                     int a;
                     f->Glyph(cp, glyph, a);
@@ -153,10 +161,10 @@ BOOL Run(DeviceContext* dc, int x, int y, UINT options, const RECT* rect, const 
     if (updateCp && horizontal != TA_CENTER) {
         int sign = horizontal == TA_RIGHT ? -1 : 1;
         if (straight) {
-            dc->A.Cp.x += sign * static_cast<int>(std::lround(total / dc->ScaleX));
+            dc->A.Cp.x = DeviceContext::ClampToLong(dc->A.Cp.x + sign * std::round(total / dc->ScaleX));
         } else {
-            dc->A.Cp.x += static_cast<int>(std::lround(sign * total * f->Cos / dc->ScaleX));
-            dc->A.Cp.y += static_cast<int>(std::lround(-sign * total * f->Sin / dc->ScaleY));
+            dc->A.Cp.x = DeviceContext::ClampToLong(dc->A.Cp.x + std::round(sign * total * f->Cos / dc->ScaleX));
+            dc->A.Cp.y = DeviceContext::ClampToLong(dc->A.Cp.y - std::round(sign * total * f->Sin / dc->ScaleY));
         }
     }
     return cr ? TRUE : FALSE;

@@ -2,6 +2,7 @@
 
 #include "platform/classes/ClassDef.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/graphics/AttributeRecord.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/ColorProperty.h"
 #include "platform/graphics/GraphicsErrors.h"
@@ -50,17 +51,9 @@ void TBrush::SetColor(TColor value) {
     Update(next);
 }
 
-void TBrush::SetStyle(TBrushStyle value) {
-    TBrushData next = FData;
-    next.Style = value;
-    Update(next);
-}
+void TBrush::SetStyle(TBrushStyle value) { Update(WithMember(FData, &TBrushData::Style, value)); }
 
-void TBrush::SetBitmap(TBitmap* value) {
-    TBrushData next = FData;
-    next.Bitmap = value;
-    Update(next);
-}
+void TBrush::SetBitmap(TBitmap* value) { Update(WithMember(FData, &TBrushData::Bitmap, value)); }
 
 LOGBRUSH TBrush::LogBrush() const {
     LOGBRUSH lb;

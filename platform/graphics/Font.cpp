@@ -4,6 +4,7 @@
 
 #include "platform/classes/ClassDef.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/graphics/AttributeRecord.h"
 #include "platform/graphics/ColorProperty.h"
 #include "platform/graphics/GraphicsErrors.h"
 #include "platform/graphics/ScreenMetrics.h"
@@ -100,51 +101,23 @@ void TFont::Assign(TPersistent* source) {
     TGraphicsObject::Assign(source);
 }
 
-void TFont::SetName(const String& value) {
-    TFontData next = FData;
-    next.Name = value;
-    Update(next);
-}
+void TFont::SetName(const String& value) { Update(WithMember(FData, &TFontData::Name, value)); }
 
-void TFont::SetHeight(int value) {
-    TFontData next = FData;
-    next.Height = value;
-    Update(next);
-}
+void TFont::SetHeight(int value) { Update(WithMember(FData, &TFontData::Height, value)); }
 
 int TFont::Size() const { return -MulDiv(FData.Height, 72, FPixelsPerInch); }
 
 void TFont::SetSize(int value) { SetHeight(-MulDiv(value, FPixelsPerInch, 72)); }
 
-void TFont::SetStyle(TFontStyles value) {
-    TFontData next = FData;
-    next.Style = value;
-    Update(next);
-}
+void TFont::SetStyle(TFontStyles value) { Update(WithMember(FData, &TFontData::Style, value)); }
 
-void TFont::SetColor(TColor value) {
-    TFontData next = FData;
-    next.Color = value;
-    Update(next);
-}
+void TFont::SetColor(TColor value) { Update(WithMember(FData, &TFontData::Color, value)); }
 
-void TFont::SetPitch(TFontPitch value) {
-    TFontData next = FData;
-    next.Pitch = value;
-    Update(next);
-}
+void TFont::SetPitch(TFontPitch value) { Update(WithMember(FData, &TFontData::Pitch, value)); }
 
-void TFont::SetCharset(TFontCharset value) {
-    TFontData next = FData;
-    next.Charset = value;
-    Update(next);
-}
+void TFont::SetCharset(TFontCharset value) { Update(WithMember(FData, &TFontData::Charset, value)); }
 
-void TFont::SetOrientation(int value) {
-    TFontData next = FData;
-    next.Orientation = value;
-    Update(next);
-}
+void TFont::SetOrientation(int value) { Update(WithMember(FData, &TFontData::Orientation, value)); }
 
 LOGFONTW TFont::LogFont() const {
     LOGFONTW lf;

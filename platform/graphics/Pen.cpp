@@ -2,6 +2,7 @@
 
 #include "platform/classes/ClassDef.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/graphics/AttributeRecord.h"
 #include "platform/graphics/ColorProperty.h"
 #include "platform/graphics/GraphicsErrors.h"
 
@@ -66,29 +67,13 @@ void TPen::Assign(TPersistent* source) {
     TGraphicsObject::Assign(source);
 }
 
-void TPen::SetColor(TColor value) {
-    TPenData next = FData;
-    next.Color = value;
-    Update(next);
-}
+void TPen::SetColor(TColor value) { Update(WithMember(FData, &TPenData::Color, value)); }
 
-void TPen::SetWidth(int value) {
-    TPenData next = FData;
-    next.Width = value;
-    Update(next);
-}
+void TPen::SetWidth(int value) { Update(WithMember(FData, &TPenData::Width, value)); }
 
-void TPen::SetStyle(TPenStyle value) {
-    TPenData next = FData;
-    next.Style = value;
-    Update(next);
-}
+void TPen::SetStyle(TPenStyle value) { Update(WithMember(FData, &TPenData::Style, value)); }
 
-void TPen::SetMode(TPenMode value) {
-    TPenData next = FData;
-    next.Mode = value;
-    Update(next);
-}
+void TPen::SetMode(TPenMode value) { Update(WithMember(FData, &TPenData::Mode, value)); }
 
 LOGPEN TPen::LogPen() const {
     LOGPEN lp;

@@ -170,6 +170,13 @@ void TPrinter::FreeInformationDC()
 HGLOBAL TPrinter::DeviceModeBlock()
 {
     auto device = Device();
+    // A block taken through SetPrinter may be too short for a device mode, or
+    // freed since by whoever made it; changes are written in place, so such a
+    // block gives way to one of the defaults.
+    if (FDeviceMode && GlobalSize(FDeviceMode) < sizeof(DEVMODEW)) {
+        GlobalFree(FDeviceMode);
+        FDeviceMode = nullptr;
+    }
     if (!FDeviceMode) {
         HGLOBAL block = GlobalAlloc(GHND, sizeof(DEVMODEW));
         if (!block)

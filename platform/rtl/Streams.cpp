@@ -46,6 +46,23 @@ bool NativePath(const String& fileName, std::string& path)
     throw EFOpenError(u"Cannot open file \"" + fileName + u"\". " + ErrnoText(error));
 }
 
+// Moves count bytes through a read or write call in pieces, past interrupted
+// calls; stops short at the end of the file or at an error.
+template <typename Byte, typename Call>
+int64_t TransferAll(Byte* bytes, int64_t count, Call call)
+{
+    int64_t total = 0;
+    while (total < count) {
+        ssize_t n = call(bytes + total, static_cast<size_t>(std::min(count - total, MaxTransfer)));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        total += n;
+    }
+    return total;
+}
+
 template <typename T>
 T ReadLittleEndian(TStream& stream)
 {
@@ -314,32 +331,14 @@ TBytesStream::TBytesStream(const void* data, int64_t count)
 
 int64_t THandleStream::Read(void* buffer, int64_t count)
 {
-    int64_t total = 0;
-    uint8_t* bytes = static_cast<uint8_t*>(buffer);
-    while (total < count) {
-        ssize_t n = ::read(FHandle, bytes + total, static_cast<size_t>(std::min(count - total, MaxTransfer)));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        total += n;
-    }
-    return total;
+    return TransferAll(static_cast<uint8_t*>(buffer), count,
+                       [this](uint8_t* at, size_t size) { return ::read(FHandle, at, size); });
 }
 
 int64_t THandleStream::Write(const void* buffer, int64_t count)
 {
-    int64_t total = 0;
-    const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
-    while (total < count) {
-        ssize_t n = ::write(FHandle, bytes + total, static_cast<size_t>(std::min(count - total, MaxTransfer)));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        total += n;
-    }
-    return total;
+    return TransferAll(static_cast<const uint8_t*>(buffer), count,
+                       [this](const uint8_t* at, size_t size) { return ::write(FHandle, at, size); });
 }
 
 int64_t THandleStream::Seek(int64_t offset, TSeekOrigin origin)

@@ -64,6 +64,32 @@ TEST(GdiState, AnisotropicMappingScalesAndMovesCoordinates) {
     EXPECT_EQ(ext, (SIZE{1, 1}));
 }
 
+// Origins can come from page files and device points from any caller, so the
+// sums at the ends of the int range are held there instead of wrapping.
+TEST(GdiState, ExtremeOriginsAndPointsStayInRange) {
+    MemoryDC dc(10, 10);
+    SetViewportOrgEx(dc, INT32_MAX - 5, 0, nullptr);
+    ASSERT_TRUE(OffsetViewportOrgEx(dc, 100, -100, nullptr));
+    POINT org;
+    GetViewportOrgEx(dc, &org);
+    EXPECT_EQ(org, (POINT{INT32_MAX, -100}));
+
+    SetViewportOrgEx(dc, INT32_MIN, 0, nullptr);
+    SetWindowOrgEx(dc, INT32_MAX, 0, nullptr);
+    POINT p[1] = {{INT32_MAX, 7}};
+    ASSERT_TRUE(DPtoLP(dc, p, 1)) << "identity mapping";
+    EXPECT_EQ(p[0], (POINT{INT32_MAX, 7}));
+
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SetWindowExtEx(dc, 1, 1, nullptr);
+    SetViewportExtEx(dc, 1, 2, nullptr);
+    SetViewportOrgEx(dc, 0, 0, nullptr);
+    SetWindowOrgEx(dc, INT32_MIN, 0, nullptr);
+    p[0] = POINT{-10, INT32_MIN};
+    ASSERT_TRUE(DPtoLP(dc, p, 1)) << "scaled mapping";
+    EXPECT_EQ(p[0], (POINT{INT32_MIN, INT32_MIN / 2}));
+}
+
 TEST(GdiState, IsotropicMappingKeepsUnitsSquare) {
     MemoryDC dc(10, 10);
     SetMapMode(dc, MM_ISOTROPIC);

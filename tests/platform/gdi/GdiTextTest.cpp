@@ -172,6 +172,31 @@ TEST(GdiText, JustificationAndAdvanceArrays) {
     EXPECT_LT(ink.right, 82);
 }
 
+// Font sizes, advance arrays and spacing can come from page files: extreme
+// values are held to the device range instead of overflowing.
+TEST(GdiText, ExtremeSizesAndAdvancesStayInRange) {
+    GdiFixedMetricsScope fixed;
+    MemoryDC dc(20, 20);
+    {
+        FontOn font(dc, CreateFontW(INT32_MIN, INT32_MAX, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, u"Arial"));
+        SIZE size;
+        ASSERT_TRUE(GetTextExtentPoint32W(dc, u"abc", 3, &size));
+        EXPECT_GE(size.cx, 0);
+        SetTextJustification(dc, INT32_MAX, 1);
+        ASSERT_TRUE(GetTextExtentPoint32W(dc, u"a b", 3, &size));
+        EXPECT_GE(size.cx, 0);
+        SetTextJustification(dc, 0, 0);
+    }
+    FontOn font(dc, MakeFont(-10, u"Arial"));
+    SetTextAlign(dc, TA_UPDATECP);
+    MoveToEx(dc, INT32_MAX - 10, 0, nullptr);
+    INT dx[3] = {1 << 30, 1 << 30, INT32_MAX};
+    ASSERT_TRUE(ExtTextOutW(dc, 0, 0, 0, nullptr, u"abc", 3, dx));
+    POINT cp;
+    GetCurrentPositionEx(dc, &cp);
+    EXPECT_EQ(cp.x, INT32_MAX);
+}
+
 TEST(GdiText, TextIsPlacedByItsAlignmentAndBackground) {
     GdiFixedMetricsScope fixed;
     struct Case {

@@ -156,6 +156,40 @@ TEST_F(DeviceModeTest, SetPrinterTakesTheBlockItIsGiven)
     EXPECT_EQ(GlobalLiveBlockCount(), live);
 }
 
+// A block from outside may be too short for a device mode, or freed by its
+// maker; a change then goes into a fresh block of the printer's defaults
+// instead of past the end of the short one.
+TEST_F(DeviceModeTest, ChangesNeverWriteIntoAShortOrFreedBlock)
+{
+    struct Case {
+        const char* What;
+        bool FreeIt;
+    };
+    for (const Case c : {Case{"short block", false}, Case{"freed block", true}}) {
+        SCOPED_TRACE(c.What);
+        int live = GlobalLiveBlockCount();
+        {
+            TPrinter printer;
+            HGLOBAL given = GlobalAlloc(GHND, 8);
+            printer.SetPrinter(u"Office", u"kivtest", u"TEST:", given);
+            if (c.FreeIt)
+                GlobalFree(given);
+            printer.SetCopies(4);
+            printer.SetOrientation(poLandscape);
+            EXPECT_EQ(printer.Copies(), 4);
+            EXPECT_EQ(printer.Orientation(), poLandscape);
+
+            String device, driver, port;
+            HGLOBAL block = nullptr;
+            printer.GetPrinter(device, driver, port, block);
+            EXPECT_NE(block, given);
+            EXPECT_EQ(GlobalSize(block), sizeof(DEVMODEW));
+            EXPECT_EQ(GlobalSize(given), 0u) << "the printer let go of the block it had taken";
+        }
+        EXPECT_EQ(GlobalLiveBlockCount(), live);
+    }
+}
+
 TEST_F(DeviceModeTest, TheInformationContextAnswersFromTheDeviceMode)
 {
     Office->ResolutionX = Office->ResolutionY = 200;
