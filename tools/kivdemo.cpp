@@ -1,85 +1,118 @@
-// The demo: runs the library's main job on its embedded defaults and says
-// where each output went.
+// The demo: draws a three-page document through an output job into a page
+// file, loads the file back, plays its first page into a PNG image and
+// prints every page on the PDF printer, and says where each output went.
 #include <cstdio>
 #include <filesystem>
+#include <system_error>
 
+#include "output/KivFile.h"
+#include "output/KivOut.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiDevices.h"
-#include "platform/rtl/DateFormat.h"
-#include "platform/rtl/DateTime.h"
-#include "platform/rtl/FloatFormat.h"
+#include "platform/printers/PdfPrinter.h"
+#include "platform/printers/PrinterConfig.h"
+#include "platform/printers/PrinterRegistry.h"
+#include "platform/printers/Printers.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Numbers.h"
 #include "platform/rtl/Strings.h"
+#include "tools/KivDemoDocument.h"
 
 namespace {
 
-void DrawSample(HDC dc, int dpi)
-{
-    auto px = [dpi](double inches) { return static_cast<int>(inches * dpi); };
-    HFONT title = CreateFontW(-MulDiv(18, dpi, 72), 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0, u"Arial");
-    HFONT body = CreateFontW(-MulDiv(10, dpi, 72), 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, u"Times New Roman");
-    HPEN pen = CreatePen(PS_SOLID, 0, RGB(0, 0, 128));
-    HBRUSH brush = CreateSolidBrush(RGB(220, 230, 255));
-    HGDIOBJ oldFont = SelectObject(dc, title);
-    HGDIOBJ oldPen = SelectObject(dc, pen);
-    HGDIOBJ oldBrush = SelectObject(dc, brush);
-    SetBkMode(dc, TRANSPARENT);
+// The resolution the document is recorded at and its first page is played at.
+constexpr int DemoDpi = 150;
 
-    String heading = u"Kiv report writer";
-    TextOutW(dc, px(0.5), px(0.5), heading.c_str(), static_cast<int>(heading.size()));
-    RoundRect(dc, px(0.5), px(1.0), px(4.0), px(2.0), px(0.2), px(0.2));
-    Ellipse(dc, px(4.5), px(1.0), px(5.5), px(2.0));
-    MoveToEx(dc, px(0.5), px(2.3), nullptr);
-    LineTo(dc, px(5.5), px(2.3));
+void Report(const char* what, const String& path, bool ok) {
+    std::printf("kivdemo: %s: %s%s\n", what, StringToUtf8(path).c_str(), ok ? "" : " (FAILED)");
+}
 
-    SelectObject(dc, body);
-    String lines[] = {
-        u"Amount: " + FormatFloat(u"#,##0.00", 1234567.891),
-        u"Printed: " + FormatDateTime(u"dddd, mmmm d, yyyy hh:nn", EncodeDate(2026, 12, 18) + EncodeTime(9, 30, 0, 0)),
-    };
-    int y = px(2.5);
-    for (const String& line : lines) {
-        TextOutW(dc, px(0.5), y, line.c_str(), static_cast<int>(line.size()));
-        y += px(0.25);
+void Record(const String& path) {
+    TKivOutput job;
+    job.SetDestination(kdKivFile);
+    job.SetPixelsPerInchX(DemoDpi);
+    job.SetPixelsPerInchY(DemoDpi);
+    job.SetFileName(path);
+    job.SetCreateFile(true);
+    job.SetDescription(u"Kiv output demo");
+    job.BeginDoc();
+    TKivDemoPainter painter(*job.KivCanvas(), DemoDpi);
+    for (int page = 1; page <= KivDemoPageCount; ++page) {
+        if (page > 1) job.NewPage();
+        job.SetLoadPercent(100.0f * page / KivDemoPageCount);
+        painter.DrawPage(page);
     }
+    job.EndDoc();
+}
 
-    SelectObject(dc, oldFont);
-    SelectObject(dc, oldPen);
-    SelectObject(dc, oldBrush);
-    DeleteObject(title);
-    DeleteObject(body);
-    DeleteObject(pen);
-    DeleteObject(brush);
+bool PlayToPng(TKivKivFile& file, int page, const String& path) {
+    GdiRasterDevice device;
+    device.Width = static_cast<int>(Round(KivDemoPageWidth * DemoDpi));
+    device.Height = static_cast<int>(Round(KivDemoPageHeight * DemoDpi));
+    device.DpiX = DemoDpi;
+    device.DpiY = DemoDpi;
+    HDC dc = GdiCreateImageDC(device);
+    file.PlayPage(dc, page);
+    const bool written = GdiWritePng(dc, path);
+    DeleteDC(dc);
+    return written;
+}
+
+// Answers the file the PDF printer wrote, empty when the job failed.
+String PrintToPdf(TKivKivFile& file, const String& title) {
+    TKivOutput job;
+    job.SetDestination(kdPrinter);
+    job.SetDescription(title);
+    job.BeginDoc();
+    const int pages = file.Pages().Count();
+    for (int page = 1; page <= pages; ++page) {
+        if (page > 1) job.NewPage();
+        file.PlayPage(job.Handle(), page);
+    }
+    job.EndDoc();
+    if (!job.ExceptionText().empty()) {
+        std::fprintf(stderr, "kivdemo: %s\n", StringToUtf8(job.ExceptionText()).c_str());
+        return {};
+    }
+    return PrinterRegistry().PdfPrinter().LastJobPath();
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::filesystem::path out = argc > 1 ? argv[1] : "out";
     std::filesystem::create_directories(out);
     out = std::filesystem::absolute(out);
+    const String kiv = S((out / "demo.kiv").string());
+    const String png = S((out / "demo-page1.png").string());
+    // The PDF printer never overwrites: it would write "demo (2).pdf" next to an old one.
+    std::error_code ignored;
+    std::filesystem::remove(out / "demo.pdf", ignored);
 
-    GdiRasterDevice page;
-    page.Width = 600;
-    page.Height = 360;
-    HDC raster = GdiCreateImageDC(page);
-    DrawSample(raster, 96);
-    String png = S((out / "demo-page.png").string());
-    bool pngWritten = GdiWritePng(raster, png);
-    DeleteDC(raster);
+    TPrinterConfig config = PrinterConfig();
+    config.PdfFolder = S(out.string());
+    config.DefaultPrinter = u"PDF";
+    config.CupsEnabled = false;
+    SetPrinterConfig(config);
 
-    String pdf = S((out / "demo-page.pdf").string());
-    HDC printer = GdiCreatePdfPrinterDC(pdf, nullptr, 300, 300);
-    DOCINFOW doc;
-    doc.lpszDocName = u"Kiv demo";
-    bool pdfWritten = StartDocW(printer, &doc) > 0 && StartPage(printer) > 0;
-    if (pdfWritten) {
-        DrawSample(printer, 300);
-        pdfWritten = EndPage(printer) > 0 && EndDoc(printer) > 0;
+    bool ok = true;
+    try {
+        Printer()->SetPrinterIndex(Printer()->Printers().IndexOf(u"PDF"));
+        Record(kiv);
+        Report("document recorded", kiv, true);
+
+        TKivKivFile file;
+        file.LoadFromFile(kiv);
+        const bool pngWritten = PlayToPng(file, 1, png);
+        Report("page 1 played", png, pngWritten);
+        ok = pngWritten;
+
+        const String pdf = PrintToPdf(file, u"demo");
+        Report("all pages printed", pdf.empty() ? S((out / "demo.pdf").string()) : pdf, !pdf.empty());
+        ok = ok && !pdf.empty();
+    } catch (const Exception& e) {
+        std::fprintf(stderr, "kivdemo: %s\n", StringToUtf8(e.Message()).c_str());
+        return 1;
     }
-    DeleteDC(printer);
-
-    std::printf("kivdemo: page drawn on screen: %s%s\n", StringToUtf8(png).c_str(), pngWritten ? "" : " (FAILED)");
-    std::printf("kivdemo: page printed to PDF: %s%s\n", StringToUtf8(pdf).c_str(), pdfWritten ? "" : " (FAILED)");
-    return pngWritten && pdfWritten ? 0 : 1;
+    return ok ? 0 : 1;
 }

@@ -13,13 +13,19 @@
 #include "output/KivFileRecord.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/TempFile.h"
+#include "tools/kivtool/KivToolPrint.h"
+#include "tools/kivtool/KivToolView.h"
 
 namespace {
 
 int Usage() {
     std::fputs("usage: kivtool info FILE.kiv\n"
                "       kivtool dump FILE.kiv [--page K]\n"
-               "       kivtool copy IN.kiv OUT.kiv\n",
+               "       kivtool copy IN.kiv OUT.kiv\n"
+               "       kivtool render FILE.kiv --page K [--dpi D] [--zoom Z] --out PAGE.png\n"
+               "       kivtool pdf FILE.kiv OUT.pdf [--from A --to B]\n"
+               "       kivtool print FILE.kiv [--printer NAME] [--from A --to B] [--copies N] [--collate]\n"
+               "       kivtool view FILE.kiv [--page K] [--zoom Z] [--two-pages] --snapshot OUT.png\n",
                stderr);
     return 2;
 }
@@ -99,6 +105,8 @@ void Copy(TKivKivFile& file, const char* target) {
 int main(int argc, char** argv) {
     if (argc < 3) return Usage();
     const std::string command = argv[1];
+    if (KivToolIsPrintCommand(command)) return KivToolPrintCommand(argc, argv);
+    if (KivToolIsViewCommand(argv[1])) return KivToolViewCommand(argc, argv);
     try {
         TKivKivFile file;
         if (command == "info" && argc == 3) {

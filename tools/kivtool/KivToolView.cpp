@@ -1,0 +1,141 @@
+#include "tools/kivtool/KivToolView.h"
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include "output/KivStartup.h"
+#include "output/KivView.h"
+#include "platform/controls/Application.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiDevices.h"
+#include "platform/rtl/Strings.h"
+
+namespace {
+
+int ViewUsage()
+{
+    std::fputs("usage: kivtool view FILE.kiv [--page K] [--zoom Z] [--two-pages] --snapshot OUT.png\n"
+               "       Z: 200, 150, 100, 75, 50, 25, 10 or any percentage, width, height or page\n"
+               "       --two-pages shows page K on the left and the page after it on the right\n",
+               stderr);
+    return 2;
+}
+
+struct TViewOptions {
+    std::string File;
+    int Page = 1;
+    std::string Zoom;
+    bool TwoPages = false;
+    std::string Snapshot;
+};
+
+bool ParseOptions(int argc, char** argv, TViewOptions& o)
+{
+    if (argc < 3)
+        return false;
+    o.File = argv[2];
+    for (int i = 3; i < argc; ++i) {
+        const bool more = i + 1 < argc;
+        if (std::strcmp(argv[i], "--page") == 0 && more) {
+            if (!TryStrToInt(Utf8ToString(argv[++i]), o.Page))
+                return false;
+        } else if (std::strcmp(argv[i], "--zoom") == 0 && more) {
+            o.Zoom = argv[++i];
+        } else if (std::strcmp(argv[i], "--two-pages") == 0) {
+            o.TwoPages = true;
+        } else if (std::strcmp(argv[i], "--snapshot") == 0 && more) {
+            o.Snapshot = argv[++i];
+        } else {
+            return false;
+        }
+    }
+    return !o.Snapshot.empty();
+}
+
+// The zoom choice Z names, or -1 with the percentage in percent.
+int ZoomChoice(const std::string& z, int& percent)
+{
+    if (z == "width")
+        return kzWidth;
+    if (z == "height")
+        return kzHeight;
+    if (z == "page")
+        return kzPage;
+    if (!TryStrToInt(Utf8ToString(z), percent) || percent < 1)
+        throw Exception(u"Not a zoom: " + Utf8ToString(z));
+    for (int k = kz200; k <= kz10; ++k)
+        if (KivZoomPercent(static_cast<TKivZoom>(k)) == percent)
+            return k;
+    return -1;
+}
+
+void ApplyZoom(TKivViewer* viewer, const std::string& zoom)
+{
+    if (zoom.empty())
+        return;
+    int percent = 0;
+    const int choice = ZoomChoice(zoom, percent);
+    for (TKivPreview* p : {viewer->LeftPreview, viewer->RightPreview}) {
+        if (choice >= 0)
+            p->SetKivZoom(static_cast<TKivZoom>(choice));
+        else
+            p->SetZoom(percent);
+    }
+    if (choice >= 0)
+        viewer->ZoomValues->SetItemIndex(choice);
+}
+
+void Snapshot(const TViewOptions& o)
+{
+    KivOutputStartup();
+    struct TFreeViewer {
+        TKivViewer* Viewer;
+        ~TFreeViewer() { Viewer->Free(); }
+    } holder{new TKivViewer(nullptr)};
+    TKivViewer* viewer = holder.Viewer;
+    viewer->CurrentPreview->LoadFromFile(Utf8ToString(o.File));
+    const int pages = viewer->CurrentPreview->PageCount();
+    if (o.Page < 1 || o.Page > pages)
+        throw Exception(u"There is no page " + IntToStr(o.Page) + u" in the file");
+    if (o.TwoPages)
+        viewer->TwoPagesClick(viewer);
+    ApplyZoom(viewer, o.Zoom);
+    viewer->LeftPreview->SetPage(o.Page);
+    if (o.TwoPages)
+        viewer->RightPreview->SetPage(o.Page < pages ? o.Page + 1 : o.Page);
+    viewer->UpdatePage();
+    Application()->ProcessMessages();
+
+    GdiRasterDevice device = GdiGetScreen();
+    device.Width = viewer->Width();
+    device.Height = viewer->Height();
+    HDC dc = GdiCreateImageDC(device);
+    if (!dc)
+        throw Exception(u"Could not make an image of the window");
+    viewer->PaintTo(dc, 0, 0);
+    const bool written = GdiWritePng(dc, Utf8ToString(o.Snapshot));
+    DeleteDC(dc);
+    if (!written)
+        throw Exception(u"Could not write " + Utf8ToString(o.Snapshot));
+}
+
+}  // namespace
+
+bool KivToolIsViewCommand(const char* Command) { return Command && std::strcmp(Command, "view") == 0; }
+
+int KivToolViewCommand(int argc, char** argv)
+{
+    TViewOptions options;
+    if (!ParseOptions(argc, argv, options))
+        return ViewUsage();
+    try {
+        Snapshot(options);
+        return 0;
+    } catch (const std::exception& e) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+}
