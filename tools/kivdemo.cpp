@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "output/KivStartup.h"
 #include "output/KivFile.h"
 #include "output/KivOut.h"
 #include "platform/gdi/Gdi.h"
@@ -112,7 +113,8 @@ int main(int argc, char** argv) {
         ok = ok && !pdf.empty();
     } catch (const Exception& e) {
         std::fprintf(stderr, "kivdemo: %s\n", StringToUtf8(e.Message()).c_str());
-        return 1;
+        ok = false;
     }
+    KivOutputShutdown();
     return ok ? 0 : 1;
 }
