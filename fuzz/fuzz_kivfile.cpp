@@ -1,6 +1,6 @@
 // Page files from arbitrary bytes: loading, decoding every record of every
-// page, and playing each page onto a small raster device. Refusals are
-// expected; crashes, hangs and unbounded allocations are not.
+// page, and playing each page onto a small raster device at two zooms.
+// Refusals are expected; crashes, hangs and unbounded allocations are not.
 #include <cstddef>
 #include <cstdint>
 
@@ -32,10 +32,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     device.Width = 64;
     device.Height = 64;
     HDC dc = GdiCreateImageDC(device);
-    for (int page = 1; page <= pages && page <= 8; ++page) {
-        try {
-            file.PlayPage(dc, page);
-        } catch (const Exception&) {
+    // Once as recorded and once zoomed out, as a preview shows it.
+    for (int zoom : {100, 37}) {
+        file.SetHorzScale(zoom);
+        file.SetVertScale(zoom);
+        for (int page = 1; page <= pages && page <= 8; ++page) {
+            try {
+                file.PlayPage(dc, page);
+            } catch (const Exception&) {
+            }
         }
     }
     DeleteDC(dc);

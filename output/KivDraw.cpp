@@ -148,7 +148,9 @@ void KivDrawBitMap(HDC DC, int X, int Y, TGraphic* Graphic) {
             return;
         }
         std::unique_ptr<TWICImage> image = ToWicImage(Graphic);
-        canvas.Draw(X, Y, image.get());
+        // StretchDraw at the natural size: Draw would reset the DC's colours,
+        // which monochrome pictures take from the caller.
+        canvas.StretchDraw(Bounds(X, Y, image->Width(), image->Height()), image.get());
     });
 }
 

@@ -113,7 +113,9 @@ void TKivKivFileObject::CreateObject(int PixelsPerInchY) {
         const int height = -MulDiv(LogFont.Size, PixelsPerInchY, 72);
         lf.lfHeight = height;
         lf.lfWidth = 0;
-        lf.lfEscapement = LogFont.Escapement;
+        // The file keeps the angle in an unsigned 16-bit field; negative angles
+        // come back through the signed reading.
+        lf.lfEscapement = static_cast<int16_t>(LogFont.Escapement);
         lf.lfOrientation = 0;
         lf.lfWeight = LogFont.Weight;
         lf.lfItalic = LogFont.Italic;

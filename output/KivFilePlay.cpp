@@ -5,9 +5,13 @@
 #include "output/KivExport.h"
 #include "output/KivFile.h"
 #include "output/KivFileRecord.h"
+#include "output/KivImg.h"
+#include "output/KivRtfP.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/graphics/Colors.h"
 #include "platform/graphics/Font.h"
+#include "platform/graphics/Graphic.h"
+#include "platform/graphics/GraphicsErrors.h"
 #include "platform/rtl/Numbers.h"
 
 namespace {
@@ -142,6 +146,14 @@ void TKivKivFile::PlayRecord(uint16_t RecType, HDC DC) {
         }
     };
     auto blockStream = [&]() { return TBytesStream(r.Block); };
+    // Monochrome pictures take the colours of the selected brush and font,
+    // as they do when the canvas draws on a device.
+    auto pictureColours = [&]() {
+        if (TKivKivFileObject* b = selected(FLastBrush, kotBrush))
+            ::SetBkColor(DC, static_cast<COLORREF>(ColorToRGB(b->LogBrush.Color)));
+        if (TKivKivFileObject* f = selected(FLastFont, kotFont))
+            ::SetTextColor(DC, static_cast<COLORREF>(ColorToRGB(f->Font->Color())));
+    };
 
     switch (r.Id) {
     case krSelect: {
@@ -202,7 +214,9 @@ void TKivKivFile::PlayRecord(uint16_t RecType, HDC DC) {
         if (filter)
             filter->LineTo(s.X(r.X), s.Y(r.Y));
         else
-            ::LineTo(DC, s.X(r.X), s.Y(r.Y));
+            // A line is as wide on the device as a shape's outline drawn with
+            // the same pen.
+            withScaledPen([&] { ::LineTo(DC, s.X(r.X), s.Y(r.Y)); });
         break;
     case krPTextout: {
         const String text = WideOf(r.AnsiText);
@@ -313,24 +327,73 @@ void TKivKivFile::PlayRecord(uint16_t RecType, HDC DC) {
             withScaledPen([&] { KivPolyDrawType(DC, pt, points.data(), static_cast<int>(points.size())); });
         break;
     }
+    case krDraw:
+    case krStretchDraw: {
+        TBytesStream block = blockStream();
+        std::unique_ptr<TGraphic> graphic = KivGetGraphic(&block);
+        if (!graphic) break;
+        TRect rect;
+        if (r.Id == krDraw) {
+            rect.left = s.X(r.X);
+            rect.top = s.Y(r.Y);
+            rect.right = rect.left + s.X(graphic->Width());
+            rect.bottom = rect.top + s.Y(graphic->Height());
+        } else {
+            rect = s.Rect(r.Rect);
+        }
+        if (filter) {
+            filter->StretchDraw(rect, graphic.get());
+            break;
+        }
+        pictureColours();
+        KivStretchDrawBitMap(DC, rect, graphic.get());
+        break;
+    }
     case krDrawBitmap:
+    case krStretchDrawBitmap: {
+        TBytesStream block = blockStream();
         if (filter) {
-            TBytesStream block = blockStream();
-            filter->DrawBitmap(s.X(r.X), s.Y(r.Y), &block);
+            if (r.Id == krDrawBitmap)
+                filter->DrawBitmap(s.X(r.X), s.Y(r.Y), &block);
+            else
+                filter->StretchDrawBitmap(s.Rect(r.Rect), &block);
+            break;
+        }
+        pictureColours();
+        TKivBitmap bitmap;
+        bitmap.LoadFromStream(&block);
+        if (r.Id == krDrawBitmap) {
+            // The zoom shows in the bitmap's natural size on the device.
+            bitmap.SetPixelsPerInch(MulDiv(PixelsPerInchX(), 100, FVertScale));
+            bitmap.Draw(DC, s.X(r.X), s.Y(r.Y));
+        } else {
+            bitmap.SetPixelsPerInch(PixelsPerInchX());
+            bitmap.StretchDraw(DC, s.Rect(r.Rect));
         }
         break;
-    case krStretchDrawBitmap:
+    }
+    case krRtfDraw: {
+        TBytesStream block = blockStream();
         if (filter) {
-            TBytesStream block = blockStream();
-            filter->StretchDrawBitmap(s.Rect(r.Rect), &block);
-        }
-        break;
-    case krRtfDraw:
-        if (filter) {
-            TBytesStream block = blockStream();
             filter->RtfDraw(s.Rect(r.Rect), &block, r.StartPos, r.EndPos, r.SetDefFont);
+            break;
         }
+        TKivKivFileObject* f = selected(FLastFont, kotFont);
+        if (!f) break;
+        TKivRtfDraw rtf;
+        rtf.SetFont(f->Font.get());
+        rtf.SetDefaultFont = r.SetDefFont;
+        rtf.SetHandle(DC);
+        rtf.SetRangeStart(r.StartPos);
+        rtf.SetRangeEnd(r.EndPos);
+        rtf.SetPixelsPerInchX(s.DevX);
+        rtf.SetPixelsPerInchY(s.DevY);
+        rtf.SetOutRect(s.Rect(r.Rect));
+        rtf.LoadFromStream(&block);
+        pictureColours();
+        rtf.Print();
         break;
+    }
     case krPrint3of9Barcode:
     case krPrint2of5Barcode: {
         TKivKivFileObject* b = selected(FLastBrush, kotBrush);
@@ -361,10 +424,6 @@ void TKivKivFile::PlayRecord(uint16_t RecType, HDC DC) {
         if (b->SelectBrush) painter->PrintDC(DC, b->SelectBrush, left, top, r.Text);
         break;
     }
-    // Pictures and rich text are read whole; they are drawn once the
-    // picture loader and the rich-text painter take them.
-    case krDraw:
-    case krStretchDraw: break;
     case krPrinterInfo: KivFilePrinterInfo = r.PrinterInfo; break;
     case krPrinterSetup: KivReadPrinterSetupRecord(*FKivPrinterSetup, r); break;
     default: break;

@@ -1,17 +1,23 @@
 // Playing recorded pages onto device contexts: scaling and zoom, the
 // one-pixel rule on screens, which pages of a running or finished file play,
-// the select rules, registered record types and the printer setup of a page.
+// the select rules, registered record types, the printer setup of a page,
+// pictures and rich text.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "output/KivFile.h"
+#include "output/KivImg.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiCallLog.h"
 #include "platform/gdi/GdiDevices.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Brush.h"
 #include "platform/graphics/Font.h"
+#include "platform/graphics/GraphicsErrors.h"
 #include "platform/graphics/Pen.h"
+#include "test_kivbitmap_fixture.h"
 #include "test_kivfile_fixture.h"
 
 using namespace kivfixture;
@@ -248,6 +254,194 @@ TEST(KivFilePlay, ASetupRecordOnThePageBecomesTheFilesSetup) {
     EXPECT_EQ(file.KivPrinterSetup().Copies(), 6);
 }
 
+TEST(KivFilePlay, LinesDrawWithThePenWidenedLikeShapes) {
+    TKivKivFile file;
+    RecordOnePage(file, [](TKivKivFile& f) {
+        TPen pen;
+        pen.SetWidth(4);
+        f.SetPen(&pen);
+        f.MoveTo(0, 0);
+        f.LineTo(10, 0);
+    });
+    TLoggedDC dc(384);
+    file.PlayPage(dc.Handle(), 1);
+    const auto all = dc.All();
+    const auto at = std::find(all.begin(), all.end(), "LineTo(40,0)");
+    ASSERT_NE(at, all.end());
+    ASSERT_NE(at, all.begin());
+    EXPECT_EQ(*(at - 1), "SelectObject(pen,0,16,0x000000)");
+    EXPECT_EQ(*(at + 1), "SelectObject(pen,0,4,0x000000)");
+}
+
+// --- Pictures and rich text --------------------------------------------------------
+
+namespace {
+
+// A 5 by 3 pixel picture; BMP bytes without a resolution of their own.
+kivpic::Bytes SmallBmp(int Cut = 0) {
+    kivpic::BmpSpec spec;
+    spec.Cut = Cut;
+    return kivpic::MakeBmp(spec);
+}
+
+TBitmap* NewSmallBitmap(TBitmap& bitmap) {
+    TBytesStream bytes(SmallBmp());
+    bitmap.LoadFromStream(bytes);
+    return &bitmap;
+}
+
+// Brush and font selected, then the background colour changed on its own:
+// a picture must bring the brush's and the font's colours back.
+void SelectPictureColours(TKivKivFile& f) {
+    TBrush brush;
+    brush.SetColor(0x00FF00);
+    f.SetBrush(&brush);
+    TFont font;
+    font.SetName(u"Arial");
+    font.SetColor(0x0000FF);
+    f.SetFont(&font);
+    f.SetBkColor(0x123456);
+}
+
+std::vector<std::string> From(const std::vector<std::string>& lines, const std::string& first) {
+    const auto at = std::find(lines.begin(), lines.end(), first);
+    return at == lines.end() ? std::vector<std::string>{} : std::vector<std::string>(at, lines.end());
+}
+
+}  // namespace
+
+TEST(KivFilePlay, PicturesDrawScaledInTheBrushAndFontColours) {
+    struct Case {
+        const char* Name;
+        void (*Record)(TKivKivFile&);
+        int Zoom;
+        const char* Expect;  // the picture's StretchDIBits on a 192 pixels-per-inch device
+    } cases[] = {
+        // A graphic is drawn through a 32-bit image; a page-file bitmap keeps
+        // its own bits and counts the right and bottom edges as inside.
+        {"Draw at its size", [](TKivKivFile& f) { TBitmap b; f.Draw(4, 4, NewSmallBitmap(b)); }, 100,
+         "StretchDIBits(8,8,10,6,0,0,5,3,32,13369376)"},
+        {"Draw zoomed", [](TKivKivFile& f) { TBitmap b; f.Draw(4, 4, NewSmallBitmap(b)); }, 50,
+         "StretchDIBits(4,4,5,3,0,0,5,3,32,13369376)"},
+        {"StretchDraw", [](TKivKivFile& f) { TBitmap b; f.StretchDraw(Rect(1, 2, 11, 22), NewSmallBitmap(b)); }, 100,
+         "StretchDIBits(2,4,20,40,0,0,5,3,32,13369376)"},
+        {"DrawBitmap at its size", [](TKivKivFile& f) { TBytesStream s(SmallBmp()); f.DrawBitmap(4, 4, s); }, 100,
+         "StretchDIBits(8,8,11,7,0,0,5,3,24,13369376)"},
+        {"DrawBitmap zoomed", [](TKivKivFile& f) { TBytesStream s(SmallBmp()); f.DrawBitmap(4, 4, s); }, 50,
+         "StretchDIBits(4,4,6,4,0,0,5,3,24,13369376)"},
+        {"StretchDrawBitmap", [](TKivKivFile& f) { TBytesStream s(SmallBmp()); f.StretchDrawBitmap(Rect(1, 2, 11, 22), s); },
+         100, "StretchDIBits(2,4,21,41,0,0,5,3,24,13369376)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TKivKivFile file;
+        RecordOnePage(file, [&](TKivKivFile& f) {
+            SelectPictureColours(f);
+            c.Record(f);
+        });
+        file.SetHorzScale(c.Zoom);
+        file.SetVertScale(c.Zoom);
+        TLoggedDC dc(192);
+        file.PlayPage(dc.Handle(), 1);
+        const auto all = dc.All();
+        const auto picture = std::find_if(all.begin(), all.end(),
+                                          [](const std::string& l) { return l.rfind("StretchDIBits(", 0) == 0; });
+        ASSERT_NE(picture, all.end());
+        EXPECT_EQ(*picture, c.Expect);
+        EXPECT_EQ(std::count_if(all.begin(), all.end(), [](const std::string& l) { return l.rfind("StretchDIBits(", 0) == 0; }), 1);
+        const auto colours = From(all, "SetBkColor(0x123456)");
+        ASSERT_GE(colours.size(), 3u);
+        EXPECT_EQ(colours[1], "SetBkColor(0x00FF00)");
+        EXPECT_EQ(colours[2], "SetTextColor(0x0000FF)");
+    }
+}
+
+// A bitmap record whose bytes do not load stops the page with the picture's
+// error, and the record stream is back where it was; a graphic record whose
+// bytes are no picture at all draws nothing and the page goes on.
+TEST(KivFilePlay, ABrokenBitmapStopsThePageWithItsErrorAndNoPictureDrawsNothing) {
+    const kivpic::Bytes broken = SmallBmp(10);
+    {
+        TKivBitmap bitmap;
+        TBytesStream probe(broken);
+        EXPECT_THROW(bitmap.LoadFromStream(&probe), EInvalidGraphic);  // the fixture is really broken
+    }
+    struct Case {
+        const char* Name;
+        void (*Record)(TKivKivFile&, const kivpic::Bytes&);
+        bool Raises;
+    } cases[] = {
+        {"DrawBitmap", [](TKivKivFile& f, const kivpic::Bytes& b) { TBytesStream s(b); f.DrawBitmap(1, 1, s); }, true},
+        {"StretchDrawBitmap", [](TKivKivFile& f, const kivpic::Bytes& b) { TBytesStream s(b); f.StretchDrawBitmap(Rect(0, 0, 9, 9), s); }, true},
+        {"Draw", [](TKivKivFile& f, const kivpic::Bytes& b) {
+             f.WriteType(krDraw);
+             f.WriteSmallInt(1);
+             f.WriteSmallInt(1);
+             f.WriteWord(1);
+             TBytesStream s(b);
+             f.WriteStream(s);
+         }, false},
+        {"StretchDraw", [](TKivKivFile& f, const kivpic::Bytes& b) {
+             f.WriteType(krStretchDraw);
+             f.WriteRect(Rect(0, 0, 9, 9));
+             f.WriteWord(1);
+             TBytesStream s(b);
+             f.WriteStream(s);
+         }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TKivKivFile file;
+        RecordOnePage(file, [&](TKivKivFile& f) {
+            f.MoveTo(1, 2);
+            c.Record(f, broken);
+            f.MoveTo(3, 4);
+        });
+        const int64_t before = file.Stream()->Position();
+        TLoggedDC dc(96);
+        if (c.Raises) {
+            EXPECT_THROW(file.PlayPage(dc.Handle(), 1), EInvalidGraphic);
+            EXPECT_EQ(dc.Drawing(), (std::vector<std::string>{"MoveToEx(1,2)"}));
+        } else {
+            EXPECT_NO_THROW(file.PlayPage(dc.Handle(), 1));
+            EXPECT_EQ(dc.Drawing(), (std::vector<std::string>{"MoveToEx(1,2)", "MoveToEx(3,4)"}));
+        }
+        EXPECT_EQ(file.Stream()->Position(), before);
+    }
+}
+
+TEST(KivFilePlay, RichTextDrawsWithTheSelectedFontInsideTheScaledRectangle) {
+    const std::string rtf = "{\\rtf1\\ansi\\f0\\fs20 Rich {\\b text}\\par}";
+    TKivKivFile file;
+    RecordOnePage(file, [&](TKivKivFile& f) {
+        TBytesStream block(Bytes(rtf.begin(), rtf.end()));
+        f.RtfDraw(Rect(10, 10, 90, 40), block, 0, -1, false);  // no font entry: nothing
+        f.MoveTo(0, 0);
+        TFont font;
+        font.SetName(u"Arial");
+        f.SetFont(&font);
+        f.RtfDraw(Rect(10, 10, 90, 40), block, 0, -1, true);
+    });
+    TLoggedDC dc(192);
+    file.PlayPage(dc.Handle(), 1);
+    const auto lines = dc.Drawing();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "MoveToEx(0,0)");  // the first rich text drew nothing
+    std::string texts;
+    for (const GdiLogEntry& e : GdiGetCallLog(dc.Handle())) {
+        if (e.Name != "ExtTextOutW" && e.Name != "TextOutW") continue;
+        int x = -1, y = -1;
+        ASSERT_EQ(std::sscanf(e.Line.c_str() + e.Name.size() + 1, "%d,%d", &x, &y), 2) << e.Line;
+        EXPECT_GE(x, 20) << e.Line;
+        EXPECT_LE(x, 180) << e.Line;
+        EXPECT_GE(y, 20) << e.Line;
+        EXPECT_LE(y, 80) << e.Line;
+        texts += e.Line;
+    }
+    EXPECT_NE(texts.find("Rich"), std::string::npos);
+    EXPECT_NE(texts.find("text"), std::string::npos);
+}
+
 // --- Export filters ----------------------------------------------------------------
 
 #include "output/KivExport.h"
@@ -362,6 +556,14 @@ void RecordEverything(TKivKivFile& f) {
     f.DrawBitmap(4, 4, bytes);
     f.StretchDrawBitmap(Rect(0, 0, 2, 2), bytes);
     f.RtfDraw(Rect(0, 0, 9, 9), bytes, 1, 2, true);
+    TBitmap bitmap;
+    f.Draw(4, 4, NewSmallBitmap(bitmap));
+    f.StretchDraw(Rect(0, 0, 2, 2), &bitmap);
+    f.WriteType(krDraw);  // not a picture: nothing to export
+    f.WriteSmallInt(1);
+    f.WriteSmallInt(1);
+    f.WriteWord(3);
+    f.WriteStream(bytes);
     f.DrawCheckBox(Rect(0, 0, 9, 9), kcsCheck, 255, 1);
     f.DrawShapeType(dtChord, 1, 2, 3, 4, 5, 6, 7, 8);
     const TPoint pts[] = {Point(1, 1), Point(2, 3)};
@@ -386,7 +588,8 @@ TEST(KivFilePlay, AnExportFilterReceivesEveryRecordScaled) {
         "LineTo 6,8", "PTextout 10,12 p", "ExtTextout 14,16 4 2,4,6,8 e", "TextRect 4,4,12,12 6,6 r",
         "FillRect 0,0,8,8", "Rectangle 2,2 10,10", "RoundRect 2,2 10,10 4,4", "Ellipse 2,2 10,10",
         "ShadeRect 0,0,16,16 2", "SetBkColor 1193046", "TextJustify 0,0,100,20 2,4 a b 0 0,0,120,20",
-        "DrawBitmap 8,8 3", "StretchDrawBitmap 0,0,4,4 3", "RtfDraw 0,0,18,18 3 1,2 1", "DrawCheckBox 0,0,18,18 1 255 2",
+        "DrawBitmap 8,8 3", "StretchDrawBitmap 0,0,4,4 3", "RtfDraw 0,0,18,18 3 1,2 1",
+        "StretchDraw 8,8,18,14", "StretchDraw 0,0,4,4", "DrawCheckBox 0,0,18,18 1 255 2",
         "DrawShapeType 1 2,4 6,8 10,12 14,16", "PolyDrawType 1 2,2 4,6",
         // On a screen bar widths follow the zoom, also when given in inches.
         "Print3of9Barcode 20,20 200,40 2,6 01 AB", "Print2of5Barcode 20,20 200,40 2,6 10 12"};

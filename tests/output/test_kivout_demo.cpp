@@ -18,7 +18,7 @@ namespace {
 
 constexpr int Dpi = 96;
 // With the pictures and the rich-text block.
-constexpr bool EmbeddedData = false;
+constexpr bool EmbeddedData = true;
 
 HDC NewPageDC() {
     GdiRasterDevice device;
@@ -96,9 +96,6 @@ TEST_P(DemoDocument, DrawnDirectlyAndPlayedBackGiveTheSameCallsAndPixels) {
     const std::vector<std::string> directCalls = DrawingCalls(direct);
     EXPECT_GT(directCalls.size(), 20u);
     EXPECT_EQ(directCalls, DrawingCalls(played));
-    { auto a = directCalls; auto b = DrawingCalls(played); size_t i = 0; while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
-      for (size_t k = i; k < a.size() && k < i + 12; ++k) fprintf(stderr, "D %s\n", a[k].c_str());
-      for (size_t k = i; k < b.size() && k < i + 12; ++k) fprintf(stderr, "P %s\n", b[k].c_str()); }
     EXPECT_TRUE(Pixels(direct) == Pixels(played));
     DeleteDC(direct);
     DeleteDC(played);
