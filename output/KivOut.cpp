@@ -4,6 +4,8 @@
 #include "output/KivImg.h"
 #include "output/KivRtfP.h"
 #include "output/KivStartup.h"
+#include "output/KivView.h"
+#include "platform/controls/ComponentRef.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/graphics/Colors.h"
 #include "platform/graphics/Graphic.h"
@@ -25,11 +27,6 @@ bool HasBytes(TStream* Stream) { return Stream && Stream->Size() > 0; }
 TPrinter* StartedPrinter() {
     KivOutputStartup();
     return Printer();
-}
-
-std::vector<std::unique_ptr<TKivPreviewHolder>>& PreviewHolders() {
-    static std::vector<std::unique_ptr<TKivPreviewHolder>> holders;
-    return holders;
 }
 
 }  // namespace
@@ -462,32 +459,6 @@ void TKivCanvas::Print2of5Barcode(int Left, int Top, int Width, int Height, int 
         PrintBarcode(false, Left, Top, Width, Height, NarrowWidth, WideWidth, Inches, Vertical, BarData);
 }
 
-// --- Preview holders ---------------------------------------------------------------
-
-void TKivPreviewHolder::SetKivFile(TKivKivFile* AF) {
-    if (FOwnedFile.get() != AF) FOwnedFile.reset();
-    FKivFile = AF;
-}
-
-bool TKivPreviewHolder::AdoptKivFile(TKivKivFile* AF) {
-    if (!AF || AF != FKivFile) return false;
-    if (FOwnedFile.get() != AF) FOwnedFile.reset(AF);
-    return true;
-}
-
-void TKivPreviewHolder::DropKivFile(TKivKivFile* AF) {
-    if (AF && AF == FKivFile && FOwnedFile.get() != AF) FKivFile = nullptr;
-}
-
-TKivPreviewHolder* KivNewPreviewHolder() {
-    PreviewHolders().push_back(std::make_unique<TKivPreviewHolder>());
-    return PreviewHolders().back().get();
-}
-
-const std::vector<std::unique_ptr<TKivPreviewHolder>>& KivPreviewHolders() { return PreviewHolders(); }
-
-void KivFreePreviewHolders() { PreviewHolders().clear(); }
-
 // --- Output job ----------------------------------------------------------------------
 
 TKivOutput::TKivOutput()
@@ -498,10 +469,25 @@ TKivOutput::TKivOutput()
       FPixelsPerInchY(ScreenMetrics().PixelsPerInch()) {}
 
 TKivOutput::~TKivOutput() {
-    // A preview still generating must not keep showing a file that goes now.
-    if (FKivViewer && FKivFile) FKivViewer->DropKivFile(FKivFile.get());
+    // A viewer still generating must not keep showing a file that goes now,
+    // nor tell a job that is gone when it closes.
+    WithdrawFromViewer();
     FKivCanvas.reset();
     FKivFile.reset();
+}
+
+TKivViewer* TKivOutput::KivViewer() const { return ParamToComponentOf<TKivViewer>(FKivViewer); }
+
+void TKivOutput::WithdrawFromViewer() {
+    TKivViewer* viewer = KivViewer();
+    FKivViewer = 0;
+    if (!viewer) return;
+    viewer->OnKivFileGone = nullptr;
+    if (FKivFile && viewer->BorrowedKivFile() == FKivFile.get()) {
+        viewer->DropKivFile(FKivFile.get());
+        // Nothing records for it any more: the window is the user's again.
+        viewer->SetGenerating(false);
+    }
 }
 
 void TKivOutput::SetDestination(TKivDestination Value) {
@@ -512,13 +498,18 @@ void TKivOutput::SetDestination(TKivDestination Value) {
 
 HDC TKivOutput::GetHandle() const { return FDestination == kdPrinter ? FPrinter->Handle() : FHandle; }
 
-std::unique_ptr<TKivKivFile> TKivOutput::ReleaseKivFile() { return std::move(FKivFile); }
+std::unique_ptr<TKivKivFile> TKivOutput::ReleaseKivFile() {
+    // The new owner may free the file at once.
+    WithdrawFromViewer();
+    return std::move(FKivFile);
+}
 
 void TKivOutput::SetKivPrinterSetup(const TKivPrinterSetup* Value) { FKivPrinterSetup->Assign(Value); }
 
 void TKivOutput::BeginDoc() {
     FLoadPercent = 0;
-    FKivViewer = nullptr;
+    // The file of an unfinished screen document may be freed below.
+    WithdrawFromViewer();
     switch (FDestination) {
     case kdPrinter:
         // A text left by an earlier document would report this one as failed.
@@ -545,10 +536,9 @@ void TKivOutput::BeginDoc() {
         FKivFile->SetPixelsPerInchY(FPixelsPerInchY);
         FKivFile->BeginDoc();
         if (FDestination == kdPreview) {
-            FKivViewer = KivNewPreviewHolder();
-            FKivViewer->SetGenerating(true);
-            FKivViewer->SetKivFile(FKivFile.get());
-            FKivViewer->Show();
+            // Closing the viewer while the file is recorded leaves the file with the job.
+            TKivViewer* viewer = KivOpenScreenViewer(FKivFile.get(), [this](TKivViewer*) { FKivViewer = 0; });
+            FKivViewer = ComponentToParam(viewer);
         }
         break;
     case kdNoWhere: break;
@@ -591,6 +581,8 @@ void TKivOutput::StartPage() {
         FKivFile->SetKivPrinterSetup(FKivPrinterSetup.get());
         FKivFile->NewPage();
         FKivFile->SetPercentDone(FLoadPercent);
+        if (FDestination == kdPreview)
+            if (TKivViewer* viewer = KivViewer()) viewer->UpdatePage();
         break;
     case kdNoWhere: break;
     }
@@ -618,9 +610,14 @@ void TKivOutput::EndDoc() {
             FKivFile->EndDoc();
             FKivFile->SetPercentDone(100);
         }
-        if (FDestination == kdPreview && FKivViewer) {
-            if (FKivFile && FKivViewer->AdoptKivFile(FKivFile.get())) (void)FKivFile.release();
-            FKivViewer->SetGenerating(false);
+        if (FDestination != kdPreview) break;
+        if (TKivViewer* viewer = KivViewer()) {
+            // The viewer owns the file from here on and may show other files
+            // later: it has nothing more to tell this job.
+            viewer->OnKivFileGone = nullptr;
+            if (FKivFile && viewer->AdoptKivFile(FKivFile.get())) (void)FKivFile.release();
+            viewer->SetGenerating(false);
+            viewer->UpdatePage();
         }
         break;
     case kdNoWhere: break;

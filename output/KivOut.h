@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 #include <span>
-#include <vector>
 
 #include "output/KivDraw.h"
 #include "output/KivFile.h"
@@ -27,6 +26,7 @@
 class TGraphic;
 class TPrinter;
 class TKivOutput;
+class TKivViewer;
 
 // Drawing into a page file that is not there: the canvas has no output job,
 // or the job has no document open.
@@ -165,37 +165,6 @@ private:
     HPEN FSelectPen = nullptr;
 };
 
-// Stands in for the viewer window of the screen destination: it borrows the
-// page file while it is generated and owns it once the job hands it over.
-// Holders belong to the application (KivPreviewHolders) and live until
-// KivFreePreviewHolders.
-class TKivPreviewHolder {
-public:
-    bool Generating() const { return FGenerating; }
-    void SetGenerating(bool Value) { FGenerating = Value; }
-    // The file shown; null for none.
-    TKivKivFile* KivFile() const { return FKivFile; }
-    // Shows AF without owning it.
-    void SetKivFile(TKivKivFile* AF);
-    // The producer is done with AF: the holder owns it from now on. False
-    // when AF is not the file shown: the producer keeps it then.
-    bool AdoptKivFile(TKivKivFile* AF);
-    // The producer goes away before handing AF over: it is shown no longer.
-    void DropKivFile(TKivKivFile* AF);
-    bool Visible() const { return FVisible; }
-    void Show() { FVisible = true; }
-
-private:
-    bool FGenerating = false;
-    bool FVisible = false;
-    TKivKivFile* FKivFile = nullptr;
-    std::unique_ptr<TKivKivFile> FOwnedFile;
-};
-
-TKivPreviewHolder* KivNewPreviewHolder();
-const std::vector<std::unique_ptr<TKivPreviewHolder>>& KivPreviewHolders();
-void KivFreePreviewHolders();
-
 using TKivPrintOffsetEvent = std::function<void()>;
 
 // Calibration of printed pages in 1/300 inch, added to the page origin; the
@@ -220,11 +189,14 @@ public:
     const String& FileName() const { return FFileName; }
     void SetFileName(const String& Value) { FFileName = Value; }
     // The page file of a page-file document; null for the other destinations,
-    // after a preview ended (the holder has it) and after ReleaseKivFile.
+    // after a preview ended (the viewer has it) and after ReleaseKivFile.
     TKivKivFile* KivFile() const { return FKivFile.get(); }
-    // Hands the page file to the caller, who owns it from now on.
+    // Hands the page file to the caller, who owns it from now on; a viewer
+    // still showing it while it is recorded stops showing it.
     std::unique_ptr<TKivKivFile> ReleaseKivFile();
-    TKivPreviewHolder* KivViewer() const { return FKivViewer; }
+    // The viewer of the last screen document; null once it is closed or no
+    // longer shows the file recorded for it.
+    TKivViewer* KivViewer() const;
     int32_t PixelsPerInchX() const { return FPixelsPerInchX; }
     void SetPixelsPerInchX(int32_t Value) { FPixelsPerInchX = Value; }
     int32_t PixelsPerInchY() const { return FPixelsPerInchY; }
@@ -255,6 +227,10 @@ public:
     void FixupPage();
 
 private:
+    // The viewer stops borrowing the page file (it is about to go or be
+    // handed elsewhere) and stops being this job's viewer.
+    void WithdrawFromViewer();
+
     TPrinter* FPrinter;
     TKivDestination FDestination = kdPrinter;
     std::unique_ptr<TKivCanvas> FKivCanvas;
@@ -265,7 +241,9 @@ private:
     int32_t FPixelsPerInchX;
     int32_t FPixelsPerInchY;
     float FLoadPercent = 0;
-    TKivPreviewHolder* FKivViewer = nullptr;
+    // The viewer belongs to the application and the user may close it at any
+    // time, so it is held by its component number: a closed one reads as none.
+    intptr_t FKivViewer = 0;
     String FDescription;
     bool FCreateFile = true;
     String FExceptionText;

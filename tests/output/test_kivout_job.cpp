@@ -1,6 +1,7 @@
 // The output job: mapping printer pages (resolution, margins, calibration
-// offsets and their hook), framing page files and handing them over, Abort,
-// and a printer whose end of document fails.
+// offsets and their hook), framing page files and handing them over (to the
+// caller, or to the screen viewer, in whatever order either goes), Abort, and
+// a printer whose end of document fails.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -221,50 +222,171 @@ TEST_F(OutputTest, AbortOnAPageFileCompletesAndWritesWhatWasRecorded) {
     EXPECT_EQ(texts, (std::vector<String>{u"first page", u"second page"}));
 }
 
-TEST_F(OutputTest, APreviewHandsItsFileToTheHolderWhenTheDocumentEnds) {
-    TKivOutput job;
-    job.SetDestination(kdPreview);
-    job.BeginDoc();
-    TKivPreviewHolder* holder = job.KivViewer();
-    ASSERT_NE(holder, nullptr);
-    TKivKivFile* file = job.KivFile();
-    EXPECT_TRUE(holder->Generating());
-    EXPECT_TRUE(holder->Visible());
-    EXPECT_EQ(holder->KivFile(), file);
+namespace {
 
+// Opens a screen document with one shape on its first page.
+TKivViewer* BeginScreenDoc(TKivOutput& job) {
+    job.SetDestination(kdPreview);
+    job.SetDescription(u"Screen job");
+    job.BeginDoc();
     job.KivCanvas()->Ellipse(0, 0, 10, 10);
-    job.NewPage();
-    job.EndDoc();
-    EXPECT_EQ(job.KivFile(), nullptr);
-    EXPECT_FALSE(holder->Generating());
-    ASSERT_EQ(holder->KivFile(), file);
-    EXPECT_FALSE(file->Running());
-    EXPECT_EQ(file->Pages().Count(), 2);
-    EXPECT_EQ(KivPreviewHolders().size(), 1u);
+    return job.KivViewer();
 }
 
-TEST_F(OutputTest, APreviewTheHolderNoLongerShowsStaysWithTheJob) {
-    TKivOutput job;
-    job.SetDestination(kdPreview);
-    job.BeginDoc();
-    TKivKivFile* file = job.KivFile();
-    job.KivViewer()->SetKivFile(nullptr);  // the user closed it
-    job.EndDoc();
-    EXPECT_EQ(job.KivFile(), file);
-    EXPECT_FALSE(file->Running());
-    EXPECT_FALSE(job.KivViewer()->Generating());
+}  // namespace
+
+// Whichever of the two goes first, the page file is freed once (the
+// sanitizer builds catch a second free, a leak and any use after the end).
+TEST_F(OutputTest, AScreenJobShowsItsFileWhileGeneratingAndHandsItToTheViewer) {
+    for (bool viewerFirst : {true, false}) {
+        SCOPED_TRACE(viewerFirst ? "viewer closed before the job ends" : "job ends before the viewer closes");
+        TKivViewer* viewer = nullptr;
+        TKivKivFile* file = nullptr;
+        {
+            TKivOutput job;
+            viewer = BeginScreenDoc(job);
+            ASSERT_NE(viewer, nullptr);
+            file = job.KivFile();
+            EXPECT_EQ(viewer->Owner(), Application());
+            EXPECT_TRUE(viewer->Visible());
+            EXPECT_TRUE(viewer->Generating());
+            EXPECT_FALSE(viewer->File1->Enabled());
+            EXPECT_EQ(viewer->BorrowedKivFile(), file);
+            EXPECT_EQ(viewer->CurrentPreview->Filer()->KivFile(), file);
+
+            job.NewPage();
+            EXPECT_EQ(viewer->PageNum->Caption(), String(u"Page: 1/2")) << "a new page shows at once";
+            job.KivCanvas()->Ellipse(0, 0, 20, 20);
+            job.EndDoc();
+            EXPECT_EQ(job.KivFile(), nullptr);
+            EXPECT_EQ(job.KivViewer(), viewer);
+            EXPECT_EQ(viewer->BorrowedKivFile(), nullptr) << "the viewer owns the file now";
+            EXPECT_EQ(viewer->CurrentPreview->Filer()->KivFile(), file);
+            EXPECT_FALSE(viewer->Generating());
+            EXPECT_TRUE(viewer->File1->Enabled());
+            EXPECT_EQ(viewer->LoadMeter->Progress(), 100);
+            EXPECT_EQ(viewer->Caption(), String(u"Screen job"));
+            EXPECT_FALSE(file->Running());
+            EXPECT_EQ(file->Pages().Count(), 2);
+
+            if (viewerFirst) {
+                viewer->Close();
+                Application()->ProcessMessages();
+                EXPECT_EQ(job.KivViewer(), nullptr);
+                job.Abort();  // ends the document once more: must not reach the closed window
+            }
+        }
+        if (!viewerFirst) {
+            EXPECT_EQ(viewer->CurrentPreview->Filer()->KivFile(), file);
+            EXPECT_EQ(file->Pages().Count(), 2);
+            viewer->Free();
+        }
+    }
 }
 
-TEST_F(OutputTest, AJobFreedWhilePreviewingLeavesTheHolderWithoutAFile) {
-    TKivPreviewHolder* holder = nullptr;
+TEST_F(OutputTest, AViewerEndedDuringGenerationLeavesTheFileWithTheJob) {
+    struct EndCase {
+        const char* Name;
+        void (*End)(TKivViewer* viewer);
+        bool ViewerStays;
+    };
+    const EndCase cases[] = {
+        {"window closed",
+         [](TKivViewer* v) {
+             v->Close();
+             Application()->ProcessMessages();
+         },
+         false},
+        {"window freed", [](TKivViewer* v) { v->Free(); }, false},
+        {"stopped, then its file closed",
+         [](TKivViewer* v) {
+             v->StopClick(v);
+             v->Close1Click(v);
+         },
+         true},
+    };
+    for (const EndCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TKivOutput job;
+        TKivViewer* viewer = BeginScreenDoc(job);
+        ASSERT_NE(viewer, nullptr);
+        TKivKivFile* file = job.KivFile();
+        c.End(viewer);
+        EXPECT_EQ(job.KivViewer(), nullptr) << "the job heard that its viewer went";
+        ASSERT_EQ(job.KivFile(), file);
+        if (c.ViewerStays) {
+            EXPECT_EQ(viewer->CurrentPreview->Filer()->KivFile(), nullptr);
+            EXPECT_EQ(viewer->BorrowedKivFile(), nullptr);
+        }
+
+        // The run goes on recording into the file it still has.
+        job.KivCanvas()->Textout(10, 20, u"after the viewer");
+        job.NewPage();
+        job.KivCanvas()->Textout(10, 20, u"last page");
+        job.EndDoc();
+        EXPECT_EQ(job.KivFile(), file) << "nobody took it over";
+        EXPECT_FALSE(file->Running());
+        EXPECT_EQ(file->Pages().Count(), 2);
+        if (c.ViewerStays) {
+            EXPECT_EQ(viewer->CurrentPreview->Filer()->KivFile(), nullptr);
+        }
+        FreeViewers();
+    }
+}
+
+TEST_F(OutputTest, AJobFreedWhileItsViewerGeneratesWithdrawsTheFile) {
+    TKivViewer* viewer = nullptr;
     {
         TKivOutput job;
-        job.SetDestination(kdPreview);
-        job.BeginDoc();
-        holder = job.KivViewer();
+        viewer = BeginScreenDoc(job);
+        ASSERT_NE(viewer, nullptr);
+        viewer->TwoPagesClick(viewer);
+        ASSERT_EQ(viewer->RightPreview->Filer()->KivFile(), job.KivFile());
     }
-    ASSERT_NE(holder, nullptr);
-    EXPECT_EQ(holder->KivFile(), nullptr);
+    EXPECT_EQ(viewer->BorrowedKivFile(), nullptr);
+    EXPECT_EQ(viewer->LeftPreview->Filer()->KivFile(), nullptr);
+    EXPECT_EQ(viewer->RightPreview->Filer()->KivFile(), nullptr);
+    EXPECT_FALSE(viewer->Generating()) << "nothing records for the window any more";
+    EXPECT_FALSE(viewer->OnKivFileGone);
+    // Closing now reaches neither the freed file nor the freed job.
+    viewer->Close();
+    Application()->ProcessMessages();
+    EXPECT_EQ(OpenViewers(), 0);
+}
+
+TEST_F(OutputTest, ANewDocumentOrACallerTakingTheFileWithdrawsItFromTheViewer) {
+    TKivOutput job;
+    TKivViewer* first = BeginScreenDoc(job);
+    ASSERT_NE(first, nullptr);
+    TKivViewer* second = BeginScreenDoc(job);  // the first document never ended
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(first->BorrowedKivFile(), nullptr);
+    EXPECT_EQ(first->CurrentPreview->Filer()->KivFile(), nullptr);
+    EXPECT_FALSE(first->Generating());
+    EXPECT_EQ(second->BorrowedKivFile(), job.KivFile());
+    TKivKivFile* shown = job.KivFile();
+    job.EndDoc();
+    EXPECT_EQ(second->CurrentPreview->Filer()->KivFile(), shown);
+
+    // The next document, to a page file, has no viewer and leaves the last one its file.
+    job.SetDestination(kdKivFile);
+    job.BeginDoc();
+    EXPECT_EQ(job.KivViewer(), nullptr);
+    EXPECT_EQ(second->CurrentPreview->Filer()->KivFile(), shown);
+    job.EndDoc();
+
+    TKivViewer* third = BeginScreenDoc(job);
+    ASSERT_NE(third, nullptr);
+    std::unique_ptr<TKivKivFile> taken = job.ReleaseKivFile();
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(third->BorrowedKivFile(), nullptr);
+    EXPECT_EQ(third->CurrentPreview->Filer()->KivFile(), nullptr);
+    EXPECT_EQ(job.KivViewer(), nullptr);
+    taken.reset();  // the caller frees it at once; the viewer must not show it
+    third->UpdatePage();
+    job.EndDoc();
+    EXPECT_EQ(job.KivFile(), nullptr);
 }
 
 TEST_F(OutputTest, NowhereFramesNothingAndDrawsNothing) {

@@ -1,6 +1,7 @@
 // What the output-canvas and output-job tests share: a printer setup without
-// CUPS writing PDFs into a scratch folder, a canvas bound to a logging raster
-// DC, and a recording job whose newest records can be read back.
+// CUPS writing PDFs into a scratch folder (and no viewer window outliving a
+// test), a canvas bound to a logging raster DC, and a recording job whose
+// newest records can be read back.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@
 #include "output/KivFile.h"
 #include "output/KivFileRecord.h"
 #include "output/KivOut.h"
+#include "output/KivView.h"
+#include "platform/controls/Application.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiCallLog.h"
 #include "platform/gdi/GdiDevices.h"
@@ -40,7 +43,7 @@ protected:
     }
 
     void TearDown() override {
-        KivFreePreviewHolders();
+        FreeViewers();
         PrintOffsetX = 0;
         PrintOffsetY = 0;
         OnPrintOffset = nullptr;
@@ -50,6 +53,20 @@ protected:
         Config.reset();
         std::error_code ignored;
         std::filesystem::remove_all(Folder, ignored);
+    }
+
+    // Screen viewers belong to the application; a test leaves none behind.
+    static void FreeViewers() {
+        Application()->ProcessMessages();
+        for (int i = Application()->ComponentCount() - 1; i >= 0; --i)
+            if (auto* viewer = dynamic_cast<TKivViewer*>(Application()->Components(i))) viewer->Free();
+    }
+
+    static int OpenViewers() {
+        int n = 0;
+        for (int i = 0; i < Application()->ComponentCount(); ++i)
+            n += dynamic_cast<TKivViewer*>(Application()->Components(i)) != nullptr;
+        return n;
     }
 
     static void Select(const String& name) { Printer()->SetPrinterIndex(Printer()->Printers().IndexOf(name)); }
