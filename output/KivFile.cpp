@@ -20,7 +20,8 @@ static_assert(std::endian::native == std::endian::little, "page files are writte
 
 namespace {
 
-// The fixed part of one record, gathered so that the stream sees one write.
+// One record gathered so that the stream sees one write: its fixed part and,
+// while it fits, a short counted text after it.
 class TRecordBytes {
 public:
     TRecordBytes() = default;
@@ -42,12 +43,41 @@ public:
         I16(r.right);
         I16(r.bottom);
     }
+    // Appends Count bytes when they fit; false leaves the record as it was.
+    bool Bytes(const void* p, size_t Count) {
+        if (Count > sizeof FData - FSize) return false;
+        std::memcpy(FData + FSize, p, Count);
+        FSize += Count;
+        return true;
+    }
     void WriteTo(TStream& s) const { s.WriteBuffer(FData, static_cast<int64_t>(FSize)); }
 
 private:
-    uint8_t FData[96];
+    uint8_t FData[256];
     size_t FSize = 0;
 };
+
+// The byte count a text is stored with; checked before any of its record is
+// written, so that a text too long leaves no half record behind.
+int32_t StringBytes(const String& S) {
+    const int64_t bytes = static_cast<int64_t>(S.size()) * 2;
+    if (bytes > INT32_MAX) throw EKivFileError(u"A text is too long for a page file");
+    return static_cast<int32_t>(bytes);
+}
+
+// A counted block after the record's fixed part, in the same write while it
+// fits; the stream sees the same bytes either way.
+void WriteCounted(TStream& s, TRecordBytes& r, const void* Data, int32_t Count) {
+    r.I32(Count);
+    if (Count > 0 && r.Bytes(Data, static_cast<size_t>(Count))) Count = 0;
+    r.WriteTo(s);
+    if (Count > 0) s.WriteBuffer(Data, Count);
+}
+
+// The first Len characters of S as single-byte text.
+AnsiString AnsiOf(const WideChar* S, int Len) {
+    return Len > 0 && S ? StringToAnsi(StringView(S, static_cast<size_t>(Len))) : AnsiString();
+}
 
 std::vector<TKivRecType>& RecordTypeList() {
     static std::vector<TKivRecType> list;
@@ -292,11 +322,11 @@ void TKivKivFile::SetTextAlign(uint16_t Flags) {
 }
 
 void TKivKivFile::Textout(int X, int Y, const String& Text) {
+    const int32_t bytes = StringBytes(Text);
     TRecordBytes r(krTextout);
     r.I16(X);
     r.I16(Y);
-    r.WriteTo(*FStream);
-    WriteString(Text);
+    WriteCounted(*FStream, r, Text.data(), bytes);
 }
 
 void TKivKivFile::MoveTo(int X, int Y) {
@@ -314,30 +344,30 @@ void TKivKivFile::LineTo(int X, int Y) {
 }
 
 void TKivKivFile::PTextout(int X, int Y, const WideChar* Text, int Count) {
+    const AnsiString text = AnsiOf(Text, Count);
     TRecordBytes r(krPTextout);
     r.I16(X);
     r.I16(Y);
-    r.WriteTo(*FStream);
-    WritePChar(Text, Count);
+    WriteCounted(*FStream, r, text.data(), static_cast<int32_t>(text.size()));
 }
 
 void TKivKivFile::ExtTextout(int X, int Y, uint16_t Options, const TRect& Rect, const WideChar* Text, int Count) {
+    const AnsiString text = AnsiOf(Text, Count);
     TRecordBytes r(krExtTextout);
     r.I16(X);
     r.I16(Y);
     r.U16(Options);
     r.Rect(Rect);
-    r.WriteTo(*FStream);
-    WritePChar(Text, Count);
+    WriteCounted(*FStream, r, text.data(), static_cast<int32_t>(text.size()));
 }
 
 void TKivKivFile::TextRect(const TRect& Rect, int X, int Y, const String& Text) {
+    const int32_t bytes = StringBytes(Text);
     TRecordBytes r(krTextRect);
     r.Rect(Rect);
     r.I16(X);
     r.I16(Y);
-    r.WriteTo(*FStream);
-    WriteString(Text);
+    WriteCounted(*FStream, r, Text.data(), bytes);
 }
 
 void TKivKivFile::FillRect(const TRect& Rect) {
@@ -420,12 +450,12 @@ void TKivKivFile::SetBkColor(int32_t BkColor) {
 
 void TKivKivFile::TextJustify(const TRect& Rect, int X, int Y, const String& Text, bool EndParagraph,
                               const TRect& FullRect) {
+    const int32_t bytes = StringBytes(Text);
     TRecordBytes r(krTextJustify);
     r.Rect(Rect);
     r.I16(X);
     r.I16(Y);
-    r.WriteTo(*FStream);
-    WriteString(Text);
+    WriteCounted(*FStream, r, Text.data(), bytes);
     TRecordBytes tail;
     tail.Bool(EndParagraph);
     tail.Rect(FullRect);
@@ -495,12 +525,12 @@ void TKivKivFile::PolyDrawType(TKivPolyType PolyType, std::span<const TPoint> Po
 
 void TKivKivFile::WriteBarcode(uint16_t Id, int Left, int Top, int Width, int Height, int NarrowWidth,
                                int WideWidth, bool Inches, bool Vertical, const String& BarData) {
+    const int32_t bytes = StringBytes(BarData);
     TRecordBytes r(Id);
     for (int v : {Left, Top, Width, Height, NarrowWidth, WideWidth}) r.I16(v);
     r.Bool(Inches);
     r.Bool(Vertical);
-    r.WriteTo(*FStream);
-    WriteString(BarData);
+    WriteCounted(*FStream, r, BarData.data(), bytes);
 }
 
 void TKivKivFile::Print3of9Barcode(int Left, int Top, int Width, int Height, int NarrowWidth, int WideWidth,
@@ -528,16 +558,15 @@ void TKivKivFile::WriteRect(const TRect& Rect) {
 }
 
 void TKivKivFile::WriteString(const String& S) {
-    const int64_t bytes = static_cast<int64_t>(S.size()) * 2;
-    if (bytes > INT32_MAX) throw EKivFileError(u"A text is too long for a page file");
-    FStream->WriteInt32(static_cast<int32_t>(bytes));
-    if (bytes > 0) FStream->WriteBuffer(S.data(), bytes);
+    const int32_t bytes = StringBytes(S);
+    TRecordBytes r;
+    WriteCounted(*FStream, r, S.data(), bytes);
 }
 
 void TKivKivFile::WritePChar(const WideChar* S, int Len) {
-    const AnsiString text = Len > 0 && S ? StringToAnsi(StringView(S, static_cast<size_t>(Len))) : AnsiString();
-    FStream->WriteInt32(static_cast<int32_t>(text.size()));
-    if (!text.empty()) FStream->WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
+    const AnsiString text = AnsiOf(S, Len);
+    TRecordBytes r;
+    WriteCounted(*FStream, r, text.data(), static_cast<int32_t>(text.size()));
 }
 
 void TKivKivFile::WriteStream(TStream& S) {

@@ -44,7 +44,7 @@ void TKivStream::MoveToFile() {
     TStream& file = FFileStream->Stream();
     file.Seek(FFileStreamSize, soBeginning);
     file.WriteBuffer(FMemoryStream.Memory(), FMemoryStream.Size());
-    FMemoryStream.Clear();
+    FMemoryStream.Empty(FMaxMemUsage);
     FFileStreamSize = FStreamSize;
 }
 
@@ -59,6 +59,13 @@ int64_t TKivStream::Seek(int64_t Offset, TSeekOrigin Origin) {
 
 int64_t TKivStream::Write(const void* Buffer, int64_t Count) {
     if (Count <= 0 || FStreamPos < 0) return 0;
+    // A recording appends small records at the end of the memory part.
+    if (FStreamPos == FStreamSize && FMemoryStream.Size() <= FMaxMemUsage &&
+        FMemoryStream.AppendInPlace(Buffer, Count)) {
+        FStreamPos += Count;
+        FStreamSize = FStreamPos;
+        return Count;
+    }
     if (FMemoryStream.Size() > FMaxMemUsage) MoveToFile();
     if (FFileStream && FStreamPos < FFileStreamSize) return WriteToFilePart(Buffer, Count);
     FMemoryStream.Seek(FStreamPos - FFileStreamSize, soBeginning);

@@ -41,7 +41,27 @@ private:
     int64_t ReadFromFilePart(void* Buffer, int64_t Count);
     int64_t WriteToFilePart(const void* Buffer, int64_t Count);
 
-    TMemoryStream FMemoryStream;
+    // The memory part, which appends without a call while it has room.
+    class TMemoryPart : public TMemoryStream {
+    public:
+        bool AppendInPlace(const void* Buffer, int64_t Count) {
+            if (static_cast<uint64_t>(Count) > FData.capacity() - FData.size()) return false;
+            const uint8_t* bytes = static_cast<const uint8_t*>(Buffer);
+            FData.insert(FData.end(), bytes, bytes + Count);
+            FPosition = static_cast<int64_t>(FData.size());
+            return true;
+        }
+        // Empties the part; its room stays for the next fill unless one large
+        // write made it far bigger than the limit.
+        void Empty(int64_t Limit) {
+            if (static_cast<int64_t>(FData.capacity()) > 2 * Limit + 65536)
+                Clear();
+            else
+                SetSize(0);
+        }
+    };
+
+    TMemoryPart FMemoryStream;
     std::unique_ptr<TTempFile> FFileStream;
     String FTempFileName;
     int64_t FStreamPos = 0;

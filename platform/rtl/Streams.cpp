@@ -229,21 +229,48 @@ int64_t TMemoryStream::Write(const void* buffer, int64_t count)
         return 0;
     if (count > std::numeric_limits<int64_t>::max() - FPosition)
         throw EStreamError(u"Out of memory while expanding memory stream");
-    int64_t end = FPosition + count;
-    if (end > Size()) {
-        // Bytes taken from this stream's own buffer would move with it.
-        const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
-        std::less_equal<const uint8_t*> notAfter;
-        if (!FData.empty() && notAfter(FData.data(), bytes) && notAfter(bytes, FData.data() + FData.size())) {
-            std::vector<uint8_t> copy(bytes, bytes + count);
-            Resize(end);
-            std::memcpy(FData.data() + FPosition, copy.data(), copy.size());
-            FPosition = end;
-            return count;
-        }
-        Resize(end);
+    const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
+    const int64_t size = Size();
+    const int64_t end = FPosition + count;
+    if (end <= size) {
+        std::memmove(FData.data() + FPosition, bytes, static_cast<size_t>(count));
+        FPosition = end;
+        return count;
     }
-    std::memmove(FData.data() + FPosition, buffer, static_cast<size_t>(count));
+    // Growing: bytes taken from this stream's own buffer would move with it.
+    std::less_equal<const uint8_t*> notAfter;
+    if (!FData.empty() && notAfter(FData.data(), bytes) && notAfter(bytes, FData.data() + FData.size())) {
+        std::vector<uint8_t> copy(bytes, bytes + count);
+        Resize(end);
+        std::memcpy(FData.data() + FPosition, copy.data(), copy.size());
+        FPosition = end;
+        return count;
+    }
+    // Room first, growing geometrically, so that nothing changes when there
+    // is none; then the part that overwrites and the part appended, which
+    // copies the bytes once instead of zero-filling the growth first.
+    if (static_cast<uint64_t>(end) > FData.capacity()) {
+        try {
+            if (static_cast<uint64_t>(end) > FData.max_size())
+                throw std::length_error("memory stream size");
+            const uint64_t doubled = std::min<uint64_t>(static_cast<uint64_t>(FData.capacity()) * 2, FData.max_size());
+            try {
+                FData.reserve(static_cast<size_t>(std::max<uint64_t>(static_cast<uint64_t>(end), doubled)));
+            } catch (const std::bad_alloc&) {
+                FData.reserve(static_cast<size_t>(end));  // the room needed may still be there
+            }
+        } catch (const std::bad_alloc&) {
+            throw EStreamError(u"Out of memory while expanding memory stream");
+        } catch (const std::length_error&) {
+            throw EStreamError(u"Out of memory while expanding memory stream");
+        }
+    }
+    if (FPosition > size)
+        FData.resize(static_cast<size_t>(FPosition));  // the gap reads as zeros
+    const int64_t inside = Size() - FPosition;
+    if (inside > 0)
+        std::memmove(FData.data() + FPosition, bytes, static_cast<size_t>(inside));
+    FData.insert(FData.end(), bytes + inside, bytes + count);
     FPosition = end;
     return count;
 }
