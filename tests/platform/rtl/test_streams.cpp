@@ -81,6 +81,22 @@ TEST(StreamsMemory, WritePastTheEndFillsTheGapWithZeros)
     EXPECT_EQ(stream.Position(), 6);
 }
 
+// A write that starts inside the stream and runs past its end overwrites the
+// inside part and appends the rest, also when the stream must grow for it.
+TEST(StreamsMemory, AWriteAcrossTheEndOverwritesThenAppends)
+{
+    TMemoryStream stream;
+    stream.WriteBuffer("abcd", 4);
+    stream.SetPosition(2);
+    const std::string tail(5000, 'x');
+    stream.WriteBuffer(tail.data(), static_cast<int64_t>(tail.size()));
+    Bytes expected{'a', 'b'};
+    expected.insert(expected.end(), tail.begin(), tail.end());
+    EXPECT_EQ(Contents(stream), expected);
+    EXPECT_EQ(stream.Position(), 5002);
+    EXPECT_EQ(stream.Size(), 5002);
+}
+
 TEST(StreamsMemory, SeekOriginsAndOverflow)
 {
     struct Case {
