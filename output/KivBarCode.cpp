@@ -1,5 +1,7 @@
 #include "output/KivBarCode.h"
 
+#include <memory>
+
 #include "output/KivDraw.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/graphics/Brush.h"
@@ -152,4 +154,22 @@ void TKiv2of5BarCode::PrintDC(HDC Handle, HBRUSH BrushHandle, int32_t x, int32_t
     for (size_t i = 0; i + 1 < digits.size(); i += 2)
         DrawElements(Handle, BrushHandle, x, y, p, GetBarString(digits[i], digits[i + 1]), narrow, wide);
     DrawElements(Handle, BrushHandle, x, y, p, u"100", narrow, wide);
+}
+
+void KivPrintBarcode(HDC Handle, HBRUSH BrushHandle, bool ThreeOfNine, int32_t Left, int32_t Top, int32_t Width,
+                     int32_t Height, int32_t NarrowWidth, int32_t WideWidth, bool Inches, bool Vertical,
+                     const String& BarData)
+{
+    std::unique_ptr<TKivBarCode> painter;
+    if (ThreeOfNine)
+        painter = std::make_unique<TKiv3of9BarCode>();
+    else
+        painter = std::make_unique<TKiv2of5BarCode>();
+    painter->Width = Width;
+    painter->Height = Height;
+    painter->NarrowWidth = NarrowWidth;
+    painter->WideWidth = WideWidth;
+    painter->WidthInInches_1000 = Inches;
+    painter->Vertical = Vertical;
+    painter->PrintDC(Handle, BrushHandle, Left, Top, BarData);
 }

@@ -71,3 +71,10 @@ public:
     // five times), or empty unless both are digits.
     static String GetBarString(char16_t first, char16_t second);
 };
+
+// One symbol in its box, Code 39 or Interleaved 2 of 5, with the element
+// widths and units given: what the output canvas draws on a device and the
+// page-file player draws from a bar-code record, so both look the same.
+void KivPrintBarcode(HDC Handle, HBRUSH BrushHandle, bool ThreeOfNine, int32_t Left, int32_t Top, int32_t Width,
+                     int32_t Height, int32_t NarrowWidth, int32_t WideWidth, bool Inches, bool Vertical,
+                     const String& BarData);

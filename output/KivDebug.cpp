@@ -1,7 +1,6 @@
 #include "output/KivDebug.h"
 
-#include <memory>
-
+#include "output/KivFormParts.h"
 #include "platform/classes/ClassDef.h"
 #include "platform/controls/Application.h"
 #include "platform/controls/Dialogs.h"
@@ -26,7 +25,7 @@ TStatList::~TStatList()
         form->RemoveFreeNotification(this);
         MyForm = nullptr;
         MyList = nullptr;
-        form->Free();
+        ForceFreeComponent(form);
     }
     if (GStatList == this)
         GStatList = nullptr;
@@ -65,8 +64,7 @@ void TStatList::ShowStatus(const String& Text)
 
 void TStatList::SaveToLog(TObject* Sender)
 {
-    auto dialog = std::unique_ptr<TSaveDialog, void (*)(TSaveDialog*)>(new TSaveDialog(nullptr),
-                                                                       [](TSaveDialog* d) { d->Free(); });
+    const TKivFreeOnExit<TSaveDialog> dialog(new TSaveDialog(nullptr));
     if (!dialog->Execute())
         return;
     if (auto* list = dynamic_cast<TCustomListBox*>(Sender))

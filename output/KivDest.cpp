@@ -1,20 +1,10 @@
 #include "output/KivDest.h"
 
+#include "output/KivFormParts.h"
 #include "platform/classes/ClassDef.h"
 #include "platform/rtl/StringTable.h"
 
 namespace {
-template <typename T>
-T* Place(TKivPrintDestination* form, TWinControl* parent, const char16_t* name, int left, int top, int width,
-         int height)
-{
-    T* control = new T(form);
-    control->SetName(name);
-    control->SetParent(parent);
-    control->SetBounds(left, top, width, height);
-    return control;
-}
-
 // The number typed into an edit; blanks after it do not count.
 int EnteredNumber(TEdit* edit) { return StrToInt(TrimRight(edit->Text())); }
 }  // namespace
@@ -34,39 +24,39 @@ TKivPrintDestination::TKivPrintDestination(TComponent* AOwner) : TForm(AOwner)
     Font()->SetName(u"Arial");
     Font()->SetHeight(-12);
 
-    lbCopies = Place<TLabel>(this, this, u"lbCopies", 12, 14, 47, 19);
+    lbCopies = KivPlace<TLabel>(this, this, u"lbCopies", 12, 14, 47, 19);
     lbCopies->SetAlignment(taRightJustify);
     lbCopies->SetCaption(u"Copies");
-    Copies = Place<TEdit>(this, this, u"Copies", 62, 12, 37, 21);
-    CollatedCopies = Place<TCheckBox>(this, this, u"CollatedCopies", 112, 12, 113, 17);
+    Copies = KivPlace<TEdit>(this, this, u"Copies", 62, 12, 37, 21);
+    CollatedCopies = KivPlace<TCheckBox>(this, this, u"CollatedCopies", 112, 12, 113, 17);
     CollatedCopies->SetCaption(u"Collate");
 
-    rangegroup = Place<TGroupBox>(this, this, u"rangegroup", 5, 41, 185, 115);
+    rangegroup = KivPlace<TGroupBox>(this, this, u"rangegroup", 5, 41, 185, 115);
     rangegroup->SetCaption(u"Range");
-    rangeAll = Place<TRadioButton>(this, rangegroup, u"rangeAll", 16, 18, 150, 17);
+    rangeAll = KivPlace<TRadioButton>(this, rangegroup, u"rangeAll", 16, 18, 150, 17);
     rangeAll->SetCaption(u"All");
     rangeAll->SetChecked(true);
-    rangeCurrent = Place<TRadioButton>(this, rangegroup, u"rangeCurrent", 16, 40, 150, 17);
+    rangeCurrent = KivPlace<TRadioButton>(this, rangegroup, u"rangeCurrent", 16, 40, 150, 17);
     rangeCurrent->SetCaption(u"Current Page");
-    rangePages = Place<TRadioButton>(this, rangegroup, u"rangePages", 16, 60, 150, 17);
+    rangePages = KivPlace<TRadioButton>(this, rangegroup, u"rangePages", 16, 60, 150, 17);
     rangePages->SetCaption(u"Pages");
-    lbFrom = Place<TLabel>(this, rangegroup, u"lbFrom", 24, 89, 30, 15);
+    lbFrom = KivPlace<TLabel>(this, rangegroup, u"lbFrom", 24, 89, 30, 15);
     lbFrom->SetCaption(u"From");
-    StartRange = Place<TEdit>(this, rangegroup, u"StartRange", 60, 86, 37, 21);
+    StartRange = KivPlace<TEdit>(this, rangegroup, u"StartRange", 60, 86, 37, 21);
     StartRange->SetEnabled(false);
-    lbTo = Place<TLabel>(this, rangegroup, u"lbTo", 123, 89, 16, 15);
+    lbTo = KivPlace<TLabel>(this, rangegroup, u"lbTo", 123, 89, 16, 15);
     lbTo->SetCaption(u"To");
-    EndRange = Place<TEdit>(this, rangegroup, u"EndRange", 142, 86, 37, 21);
+    EndRange = KivPlace<TEdit>(this, rangegroup, u"EndRange", 142, 86, 37, 21);
     EndRange->SetEnabled(false);
 
-    btnPrint = Place<TButton>(this, this, u"btnPrint", 199, 40, 122, 34);
+    btnPrint = KivPlace<TButton>(this, this, u"btnPrint", 199, 40, 122, 34);
     btnPrint->SetCaption(u"&Print");
     btnPrint->SetDefault(true);
-    btnCancel = Place<TButton>(this, this, u"btnCancel", 200, 84, 121, 32);
+    btnCancel = KivPlace<TButton>(this, this, u"btnCancel", 200, 84, 121, 32);
     btnCancel->SetCaption(u"&Cancel");
     btnCancel->SetCancel(true);
     btnCancel->SetModalResult(mrCancel);
-    printersetup = Place<TButton>(this, this, u"printersetup", 200, 126, 121, 33);
+    printersetup = KivPlace<TButton>(this, this, u"printersetup", 200, 126, 121, 33);
     printersetup->SetCaption(u"Printer &Setup");
     Printsetup = new TPrinterSetupDialog(this);
     Printsetup->SetName(u"Printsetup");

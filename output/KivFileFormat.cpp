@@ -4,36 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "output/KivBytes.h"
+
 namespace {
-
-void Put16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-void Put32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
-uint32_t Get32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-
-void PutFloat(uint8_t* p, float v) {
-    uint32_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    Put32(p, bits);
-}
-
-float GetFloat(const uint8_t* p) {
-    const uint32_t bits = Get32(p);
-    float v;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
-}
 
 template <size_t N>
 String UpToZero(const std::array<char16_t, N>& units) {
@@ -60,13 +33,13 @@ String AnsiUpToZero(const uint8_t* bytes, size_t count) {
 }
 
 void PackFixedFont(uint8_t* b, const TKivLogFont& lf) {
-    Put32(b + 0, static_cast<uint32_t>(lf.Color));
-    Put16(b + 4, lf.Size);
+    KivPutU32(b + 0, static_cast<uint32_t>(lf.Color));
+    KivPutU16(b + 4, lf.Size);
     b[6] = lf.Italic;
     b[7] = lf.Underline;
     b[8] = lf.StrikeOut;
-    Put16(b + 9, lf.Escapement);
-    Put16(b + 11, lf.Weight);
+    KivPutU16(b + 9, lf.Escapement);
+    KivPutU16(b + 11, lf.Weight);
     b[13] = lf.CharSet;
     b[14] = lf.OutPrecision;
     b[15] = lf.ClipPrecision;
@@ -76,13 +49,13 @@ void PackFixedFont(uint8_t* b, const TKivLogFont& lf) {
 
 TKivLogFont UnpackFixedFont(const uint8_t* b) {
     TKivLogFont lf;
-    lf.Color = static_cast<int32_t>(Get32(b + 0));
-    lf.Size = Get16(b + 4);
+    lf.Color = static_cast<int32_t>(KivGetU32(b + 0));
+    lf.Size = KivGetU16(b + 4);
     lf.Italic = b[6];
     lf.Underline = b[7];
     lf.StrikeOut = b[8];
-    lf.Escapement = Get16(b + 9);
-    lf.Weight = Get16(b + 11);
+    lf.Escapement = KivGetU16(b + 9);
+    lf.Weight = KivGetU16(b + 11);
     lf.CharSet = b[13];
     lf.OutPrecision = b[14];
     lf.ClipPrecision = b[15];
@@ -141,61 +114,61 @@ String TKivLogFont::GetName() const { return UpToZero(Name); }
 std::array<uint8_t, KivFileHeaderSize> KivPackFileHeader(const TKivFileHeader& h) {
     std::array<uint8_t, KivFileHeaderSize> b{};
     std::memcpy(&b[0], h.Name.data(), 3);
-    Put32(&b[3], static_cast<uint32_t>(h.Key));
-    PutFloat(&b[7], h.Version);
-    Put32(&b[11], static_cast<uint32_t>(h.HeaderLen));
-    for (int i = 0; i < KivDescriptionUnits; ++i) Put16(&b[15 + 2 * i], h.Description[i]);
+    KivPutU32(&b[3], static_cast<uint32_t>(h.Key));
+    KivPutFloat(&b[7], h.Version);
+    KivPutU32(&b[11], static_cast<uint32_t>(h.HeaderLen));
+    for (int i = 0; i < KivDescriptionUnits; ++i) KivPutU16(&b[15 + 2 * i], h.Description[i]);
     return b;
 }
 
 TKivFileHeader KivUnpackFileHeader(const uint8_t* b) {
     TKivFileHeader h;
     std::memcpy(h.Name.data(), b, 3);
-    h.Key = static_cast<int32_t>(Get32(b + 3));
-    h.Version = GetFloat(b + 7);
-    h.HeaderLen = static_cast<int32_t>(Get32(b + 11));
-    for (int i = 0; i < KivDescriptionUnits; ++i) h.Description[i] = Get16(b + 15 + 2 * i);
+    h.Key = static_cast<int32_t>(KivGetU32(b + 3));
+    h.Version = KivGetFloat(b + 7);
+    h.HeaderLen = static_cast<int32_t>(KivGetU32(b + 11));
+    for (int i = 0; i < KivDescriptionUnits; ++i) h.Description[i] = KivGetU16(b + 15 + 2 * i);
     return h;
 }
 
 TKivFileHeader KivUnpackAnsiFileHeader(const uint8_t* b) {
     TKivFileHeader h;
     std::memcpy(h.Name.data(), b, 3);
-    h.Key = static_cast<int32_t>(Get32(b + 3));
-    h.Version = GetFloat(b + 7);
-    h.HeaderLen = static_cast<int32_t>(Get32(b + 11));
+    h.Key = static_cast<int32_t>(KivGetU32(b + 3));
+    h.Version = KivGetFloat(b + 7);
+    h.HeaderLen = static_cast<int32_t>(KivGetU32(b + 11));
     h.SetDescription(AnsiUpToZero(b + 15, KivDescriptionUnits));
     return h;
 }
 
 std::array<uint8_t, KivFileInfoSize> KivPackFileInfo(const TKivFileInfo& info) {
     std::array<uint8_t, KivFileInfoSize> b{};
-    Put32(&b[0], static_cast<uint32_t>(info.Pages));
-    Put16(&b[4], info.Objects);
-    Put16(&b[6], info.PixelsPerInchX);
-    Put16(&b[8], info.PixelsPerInchY);
+    KivPutU32(&b[0], static_cast<uint32_t>(info.Pages));
+    KivPutU16(&b[4], info.Objects);
+    KivPutU16(&b[6], info.PixelsPerInchX);
+    KivPutU16(&b[8], info.PixelsPerInchY);
     return b;
 }
 
 TKivFileInfo KivUnpackFileInfo(const uint8_t* b) {
     TKivFileInfo info;
-    info.Pages = static_cast<int32_t>(Get32(b));
-    info.Objects = Get16(b + 4);
-    info.PixelsPerInchX = Get16(b + 6);
-    info.PixelsPerInchY = Get16(b + 8);
+    info.Pages = static_cast<int32_t>(KivGetU32(b));
+    info.Objects = KivGetU16(b + 4);
+    info.PixelsPerInchX = KivGetU16(b + 6);
+    info.PixelsPerInchY = KivGetU16(b + 8);
     return info;
 }
 
 std::array<uint8_t, KivLogFontSize> KivPackLogFont(const TKivLogFont& lf) {
     std::array<uint8_t, KivLogFontSize> b{};
     PackFixedFont(b.data(), lf);
-    for (int i = 0; i < KivFaceNameUnits; ++i) Put16(&b[KivLogFontFixedSize + 2 * i], lf.Name[i]);
+    for (int i = 0; i < KivFaceNameUnits; ++i) KivPutU16(&b[KivLogFontFixedSize + 2 * i], lf.Name[i]);
     return b;
 }
 
 TKivLogFont KivUnpackLogFont(const uint8_t* b) {
     TKivLogFont lf = UnpackFixedFont(b);
-    for (int i = 0; i < KivFaceNameUnits; ++i) lf.Name[i] = Get16(b + KivLogFontFixedSize + 2 * i);
+    for (int i = 0; i < KivFaceNameUnits; ++i) lf.Name[i] = KivGetU16(b + KivLogFontFixedSize + 2 * i);
     return lf;
 }
 
@@ -207,32 +180,32 @@ TKivLogFont KivUnpackAnsiLogFont(const uint8_t* b) {
 
 std::array<uint8_t, KivLogPenSize> KivPackLogPen(const TKivLogPen& lp) {
     std::array<uint8_t, KivLogPenSize> b{};
-    Put32(&b[0], static_cast<uint32_t>(lp.Color));
+    KivPutU32(&b[0], static_cast<uint32_t>(lp.Color));
     b[4] = lp.Style;
-    Put16(&b[5], lp.Width);
+    KivPutU16(&b[5], lp.Width);
     b[7] = lp.Mode;
     return b;
 }
 
 TKivLogPen KivUnpackLogPen(const uint8_t* b) {
     TKivLogPen lp;
-    lp.Color = static_cast<int32_t>(Get32(b));
+    lp.Color = static_cast<int32_t>(KivGetU32(b));
     lp.Style = b[4];
-    lp.Width = Get16(b + 5);
+    lp.Width = KivGetU16(b + 5);
     lp.Mode = b[7];
     return lp;
 }
 
 std::array<uint8_t, KivLogBrushSize> KivPackLogBrush(const TKivLogBrush& lb) {
     std::array<uint8_t, KivLogBrushSize> b{};
-    Put32(&b[0], static_cast<uint32_t>(lb.Color));
+    KivPutU32(&b[0], static_cast<uint32_t>(lb.Color));
     b[4] = lb.Style;
     return b;
 }
 
 TKivLogBrush KivUnpackLogBrush(const uint8_t* b) {
     TKivLogBrush lb;
-    lb.Color = static_cast<int32_t>(Get32(b));
+    lb.Color = static_cast<int32_t>(KivGetU32(b));
     lb.Style = b[4];
     return lb;
 }

@@ -3,6 +3,7 @@
 // read here comes from outside: every count is checked against what remains.
 #include <cstdio>
 
+#include "output/KivBytes.h"
 #include "output/KivFile.h"
 #include "platform/rtl/TempFile.h"
 
@@ -23,11 +24,6 @@ private:
     int64_t FPos;
 };
 
-int32_t Get32(const uint8_t* p) {
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                                (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
-}
-
 void ReadFromInput(TStream& in, void* buffer, int64_t count, const char16_t* what) {
     if (in.Read(buffer, count) != count) KivFileDamaged(String(what) + u" runs past the end of the file");
 }
@@ -35,7 +31,7 @@ void ReadFromInput(TStream& in, void* buffer, int64_t count, const char16_t* wha
 int32_t ReadInputInt32(TStream& in, const char16_t* what) {
     uint8_t b[4];
     ReadFromInput(in, b, 4, what);
-    return Get32(b);
+    return KivGetI32(b);
 }
 
 String VersionText(float version) {
@@ -69,7 +65,7 @@ void TKivKivFile::ReadSmallInt(int16_t& I) {
 void TKivKivFile::ReadLongInt(int32_t& LI) {
     uint8_t b[4];
     ReadExact(b, 4);
-    LI = Get32(b);
+    LI = KivGetI32(b);
 }
 
 void TKivKivFile::ReadBoolean(bool& Value) {
@@ -205,7 +201,7 @@ void TKivKivFile::LoadFromStream(TStream& LoadStream) {
         const int64_t start = LoadStream.Position();
         uint8_t headBytes[KivFileHeaderSize] = {};
         const int64_t got = LoadStream.Read(headBytes, KivFileHeaderSize);
-        if (got < 7 || Get32(headBytes + 3) != KivFileKey) throw EKivFileError(KivNotAKivFileText);
+        if (got < 7 || KivGetI32(headBytes + 3) != KivFileKey) throw EKivFileError(KivNotAKivFileText);
         if (got < 11) KivFileDamaged(u"the heading runs past the end of the file");
         TKivFileHeader header = KivUnpackFileHeader(headBytes);
         // NaN counts as too new: only versions up to 5.0 are known.
@@ -251,7 +247,7 @@ void TKivKivFile::LoadFromStream(TStream& LoadStream) {
             KivFileDamaged(u"the page table runs past the end of the file");
         if (info.Pages > 0) {
             const std::vector<uint8_t> table = LoadStream.ReadBytes(static_cast<int64_t>(info.Pages) * 4);
-            for (int32_t i = 0; i < info.Pages; ++i) AddPage(Get32(table.data() + 4 * i));
+            for (int32_t i = 0; i < info.Pages; ++i) AddPage(KivGetI32(table.data() + 4 * i));
         }
 
         if (static_cast<int64_t>(info.Objects) * 2 > LoadStream.Remaining())

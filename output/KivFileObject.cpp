@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "output/KivBytes.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/graphics/Brush.h"
 #include "platform/graphics/Font.h"
@@ -76,7 +77,7 @@ void TKivKivFileObject::Write(TStream& Str) const {
 void TKivKivFileObject::Read(TStream& Str, float Version) {
     uint8_t kindBytes[2];
     ReadEntryBytes(Str, kindBytes, 2);
-    const uint16_t kind = static_cast<uint16_t>(kindBytes[0] | (kindBytes[1] << 8));
+    const uint16_t kind = KivGetU16(kindBytes);
     uint8_t buffer[KivLogFontSize];
     switch (kind) {
     case KivFileObjectFont:

@@ -380,18 +380,8 @@ void TKivKivFile::PlayRecord(uint16_t RecType, HDC DC) {
         }
         TKivKivFileObject* f = selected(FLastFont, kotFont);
         if (!f) break;
-        TKivRtfDraw rtf;
-        rtf.SetFont(f->Font.get());
-        rtf.SetDefaultFont = r.SetDefFont;
-        rtf.SetHandle(DC);
-        rtf.SetRangeStart(r.StartPos);
-        rtf.SetRangeEnd(r.EndPos);
-        rtf.SetPixelsPerInchX(s.DevX);
-        rtf.SetPixelsPerInchY(s.DevY);
-        rtf.SetOutRect(s.Rect(r.Rect));
-        rtf.LoadFromStream(&block);
-        pictureColours();
-        rtf.Print();
+        KivDrawRichText(DC, f->Font.get(), r.SetDefFont, s.Rect(r.Rect), &block, r.StartPos, r.EndPos, s.DevX, s.DevY,
+                        pictureColours);
         break;
     }
     case krPrint3of9Barcode:
@@ -410,18 +400,9 @@ void TKivKivFile::PlayRecord(uint16_t RecType, HDC DC) {
                 filter->Print2of5Barcode(left, top, width, height, narrow, wide, r.Inches, r.Vertical, r.Text);
             break;
         }
-        std::unique_ptr<TKivBarCode> painter;
-        if (r.Id == krPrint3of9Barcode)
-            painter = std::make_unique<TKiv3of9BarCode>();
-        else
-            painter = std::make_unique<TKiv2of5BarCode>();
-        painter->Width = width;
-        painter->Height = height;
-        painter->NarrowWidth = narrow;
-        painter->WideWidth = wide;
-        painter->WidthInInches_1000 = r.Inches;
-        painter->Vertical = r.Vertical;
-        if (b->SelectBrush) painter->PrintDC(DC, b->SelectBrush, left, top, r.Text);
+        if (b->SelectBrush)
+            KivPrintBarcode(DC, b->SelectBrush, r.Id == krPrint3of9Barcode, left, top, width, height, narrow, wide,
+                            r.Inches, r.Vertical, r.Text);
         break;
     }
     case krPrinterInfo: KivFilePrinterInfo = r.PrinterInfo; break;

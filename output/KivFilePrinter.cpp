@@ -28,7 +28,8 @@ public:
         if (FOpen) {
             try {
                 FOutput.Abort();
-            } catch (const Exception&) {
+            } catch (...) {
+                // Already unwinding from the error that ends the printing.
             }
         }
     }

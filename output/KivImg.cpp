@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "output/KivBytes.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiDevices.h"
 #include "platform/graphics/Bitmap.h"
@@ -28,9 +29,6 @@ constexpr uint32_t PlaceableKey = 0x9AC6CDD7u;
 // A DIB larger than the biggest picture the graphics layer accepts, with its
 // largest colour table, is refused before its bytes are copied.
 constexpr int64_t MaxDibBytes = MaxImagePixels * 4 + 4096;
-
-uint16_t Word(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t DWord(const uint8_t* p) { return Word(p) | (static_cast<uint32_t>(Word(p + 2)) << 16); }
 
 // Reads up to count bytes at the position and puts the position back.
 int64_t Peek(TStream* Stream, uint8_t* buffer, int64_t count)
@@ -82,8 +80,8 @@ bool KivIsBlob(TStream* Stream)
     if (size < 8)
         return false;
     uint8_t head[8];
-    if (Stream->Read(head, 8) == 8 && Word(head) == 1 && Word(head + 2) == 0x0100 &&
-        static_cast<int64_t>(static_cast<int32_t>(DWord(head + 4))) == size - 8)
+    if (Stream->Read(head, 8) == 8 && KivGetU16(head) == 1 && KivGetU16(head + 2) == 0x0100 &&
+        static_cast<int64_t>(static_cast<int32_t>(KivGetU32(head + 4))) == size - 8)
         return true;
     Stream->SetPosition(0);
     return false;
@@ -94,7 +92,7 @@ bool KivIsBitmap(TStream* Stream)
     if (!Stream || Stream->Remaining() == 0)
         return false;
     uint8_t head[14];
-    return Peek(Stream, head, sizeof head) >= 2 && Word(head) == BitmapSignature;
+    return Peek(Stream, head, sizeof head) >= 2 && KivGetU16(head) == BitmapSignature;
 }
 
 bool KivIsEMF(TStream* Stream)
@@ -102,8 +100,8 @@ bool KivIsEMF(TStream* Stream)
     if (!Stream || Stream->Remaining() <= 108)
         return false;
     uint8_t head[108];
-    return Peek(Stream, head, sizeof head) == sizeof head && DWord(head) == EmfHeaderType &&
-           DWord(head + 40) == EmfSignature;
+    return Peek(Stream, head, sizeof head) == sizeof head && KivGetU32(head) == EmfHeaderType &&
+           KivGetU32(head + 40) == EmfSignature;
 }
 
 bool KivIsPlaceWMF(TStream* Stream)
@@ -111,12 +109,12 @@ bool KivIsPlaceWMF(TStream* Stream)
     if (!Stream || Stream->Remaining() <= 22)
         return false;
     uint8_t head[22];
-    if (Peek(Stream, head, sizeof head) != sizeof head || DWord(head) != PlaceableKey)
+    if (Peek(Stream, head, sizeof head) != sizeof head || KivGetU32(head) != PlaceableKey)
         return false;
     uint16_t sum = 0;
     for (int offset = 0; offset <= 18; offset += 2)
-        sum ^= Word(head + offset);
-    return sum == Word(head + 20);
+        sum ^= KivGetU16(head + offset);
+    return sum == KivGetU16(head + 20);
 }
 
 bool KivIsIcon(TStream* Stream)
@@ -126,7 +124,7 @@ bool KivIsIcon(TStream* Stream)
     uint8_t head[6];
     if (Peek(Stream, head, sizeof head) < 4)
         return false;
-    uint16_t type = Word(head + 2);
+    uint16_t type = KivGetU16(head + 2);
     return type == 0 || type == 1;
 }
 
@@ -193,7 +191,7 @@ void TKivBitmap::LoadFromStream(TStream* Stream)
         return;
     uint8_t head[sizeof(BITMAPFILEHEADER)];
     int64_t got = Stream->Read(head, sizeof head);
-    if (got < 2 || Word(head) != BitmapSignature)
+    if (got < 2 || KivGetU16(head) != BitmapSignature)
         return;
     if (got < static_cast<int64_t>(sizeof head))
         BadBitmap("the file header is cut short");
@@ -219,7 +217,7 @@ void TKivBitmap::InitBitmap()
     const uint64_t dibSize = static_cast<uint64_t>(FBitmapStream.Size());
     if (dibSize < 4)
         BadBitmap("the bitmap header is missing");
-    const uint32_t headerSize = DWord(dib);
+    const uint32_t headerSize = KivGetU32(dib);
 
     uint64_t colorsAt = 0;    // where the colour entries begin in the DIB
     uint64_t colorsSize = 0;  // their bytes in the DIB

@@ -370,23 +370,8 @@ void TKivCanvas::RtfDraw(const TRect& Rect, TStream* Stream, int32_t StartPos, i
     if (TKivKivFile* file = Recorder())
         file->RtfDraw(Rect, *Stream, StartPos, EndPos, SetDefFont);
     else if (OnDevice())
-        DrawRichText(Rect, *Stream, StartPos, EndPos, SetDefFont);
-}
-
-void TKivCanvas::DrawRichText(const TRect& Rect, TStream& Stream, int32_t StartPos, int32_t EndPos,
-                              bool SetDefFont) {
-    TKivRtfDraw rtf;
-    rtf.SetFont(FFont.get());
-    rtf.SetDefaultFont = SetDefFont;
-    rtf.SetRangeStart(StartPos);
-    rtf.SetRangeEnd(EndPos);
-    rtf.SetPixelsPerInchX(FPixelsPerInchX);
-    rtf.SetPixelsPerInchY(FPixelsPerInchY);
-    rtf.SetOutRect(Rect);
-    rtf.SetHandle(FHandle);
-    rtf.LoadFromStream(&Stream);
-    ApplyPictureColours();
-    rtf.Print();
+        KivDrawRichText(FHandle, FFont.get(), SetDefFont, Rect, Stream, StartPos, EndPos, FPixelsPerInchX,
+                        FPixelsPerInchY, [this] { ApplyPictureColours(); });
 }
 
 void TKivCanvas::DrawCheckBox(const TRect& Rect, TKivCheckStyle CheckStyle, TColor Color, int Thickness) {
@@ -427,28 +412,13 @@ void TKivCanvas::Polygon(std::span<const TPoint> Points) { PolyDrawType(ptPolygo
 
 void TKivCanvas::Polyline(std::span<const TPoint> Points) { PolyDrawType(ptPolyLine, Points); }
 
-void TKivCanvas::PrintBarcode(bool ThreeOfNine, int Left, int Top, int Width, int Height, int NarrowWidth,
-                              int WideWidth, bool Inches, bool Vertical, const String& BarData) {
-    std::unique_ptr<TKivBarCode> painter;
-    if (ThreeOfNine)
-        painter = std::make_unique<TKiv3of9BarCode>();
-    else
-        painter = std::make_unique<TKiv2of5BarCode>();
-    painter->NarrowWidth = NarrowWidth;
-    painter->WideWidth = WideWidth;
-    painter->Vertical = Vertical;
-    painter->WidthInInches_1000 = Inches;
-    painter->Width = Width;
-    painter->Height = Height;
-    painter->PrintDC(FHandle, GetSelectBrush(), Left, Top, BarData);
-}
-
 void TKivCanvas::Print3of9Barcode(int Left, int Top, int Width, int Height, int NarrowWidth, int WideWidth,
                                   bool Inches, bool Vertical, const String& BarData) {
     if (TKivKivFile* file = Recorder())
         file->Print3of9Barcode(Left, Top, Width, Height, NarrowWidth, WideWidth, Inches, Vertical, BarData);
     else if (OnDevice())
-        PrintBarcode(true, Left, Top, Width, Height, NarrowWidth, WideWidth, Inches, Vertical, BarData);
+        KivPrintBarcode(FHandle, GetSelectBrush(), true, Left, Top, Width, Height, NarrowWidth, WideWidth, Inches,
+                        Vertical, BarData);
 }
 
 void TKivCanvas::Print2of5Barcode(int Left, int Top, int Width, int Height, int NarrowWidth, int WideWidth,
@@ -456,7 +426,8 @@ void TKivCanvas::Print2of5Barcode(int Left, int Top, int Width, int Height, int 
     if (TKivKivFile* file = Recorder())
         file->Print2of5Barcode(Left, Top, Width, Height, NarrowWidth, WideWidth, Inches, Vertical, BarData);
     else if (OnDevice())
-        PrintBarcode(false, Left, Top, Width, Height, NarrowWidth, WideWidth, Inches, Vertical, BarData);
+        KivPrintBarcode(FHandle, GetSelectBrush(), false, Left, Top, Width, Height, NarrowWidth, WideWidth, Inches,
+                        Vertical, BarData);
 }
 
 // --- Output job ----------------------------------------------------------------------

@@ -145,9 +145,6 @@ private:
     void ApplyPictureColours();
     void ApplyPen();
     void ApplyBrush();
-    void DrawRichText(const TRect& Rect, TStream& Stream, int32_t StartPos, int32_t EndPos, bool SetDefFont);
-    void PrintBarcode(bool ThreeOfNine, int Left, int Top, int Width, int Height, int NarrowWidth, int WideWidth,
-                      bool Inches, bool Vertical, const String& BarData);
 
     TKivOutput* FKivOutput = nullptr;
     std::unique_ptr<TFont> FFont;

@@ -1,5 +1,6 @@
 #include "output/KivPStat.h"
 
+#include "output/KivFormParts.h"
 #include "output/KivUtil.h"
 #include "platform/classes/ClassDef.h"
 #include "platform/rtl/StringTable.h"
@@ -15,34 +16,22 @@ TKivPreviewStatus::TKivPreviewStatus(TComponent* AOwner) : TForm(AOwner)
     Font()->SetName(u"Arial");
     Font()->SetHeight(-13);
 
-    Label1 = new TLabel(this);
-    Label1->SetName(u"Label1");
-    Label1->SetParent(this);
-    Label1->SetBounds(8, 14, 290, 23);
+    Label1 = KivPlace<TLabel>(this, this, u"Label1", 8, 14, 290, 23);
     Label1->SetParentFont(false);
     Label1->Font()->SetName(u"Arial");
     Label1->Font()->SetHeight(-20);
 
-    lbPage = new TLabel(this);
-    lbPage->SetName(u"lbPage");
-    lbPage->SetParent(this);
-    lbPage->SetBounds(12, 54, 61, 19);
+    lbPage = KivPlace<TLabel>(this, this, u"lbPage", 12, 54, 61, 19);
     lbPage->SetAlignment(taRightJustify);
     lbPage->SetParentFont(false);
     lbPage->Font()->SetName(u"Arial");
     lbPage->Font()->SetHeight(-16);
     lbPage->Font()->SetStyle(TFontStyles{fsBold});
 
-    AbortButton = new TButton(this);
-    AbortButton->SetName(u"AbortButton");
-    AbortButton->SetParent(this);
-    AbortButton->SetBounds(184, 44, 89, 33);
+    AbortButton = KivPlace<TButton>(this, this, u"AbortButton", 184, 44, 89, 33);
     AbortButton->SetDefault(true);
 
-    PageNumber = new TPanel(this);
-    PageNumber->SetName(u"PageNumber");
-    PageNumber->SetParent(this);
-    PageNumber->SetBounds(78, 52, 81, 23);
+    PageNumber = KivPlace<TPanel>(this, this, u"PageNumber", 78, 52, 81, 23);
     PageNumber->SetBevelOuter(bvNone);
     PageNumber->SetParentFont(false);
     PageNumber->Font()->SetName(u"Arial");

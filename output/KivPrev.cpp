@@ -58,7 +58,7 @@ TKivPreview::~TKivPreview()
 {
     for (TPaintBox** box : {&FPaintBox, &FPaintBox2}) {
         (*box)->SetParent(nullptr);
-        (*box)->Free();
+        ForceFreeComponent(*box);
         *box = nullptr;
     }
 }

@@ -85,7 +85,7 @@ TKivRtfDraw::~TKivRtfDraw()
 {
     if (TRichEdit* edit = RichEdit()) {
         edit->SetParent(nullptr);
-        edit->Free();
+        ForceFreeComponent(edit);
     }
 }
 
@@ -308,4 +308,23 @@ void TKivRtfDraw::Print()
     }
     finish();
     Application()->ProcessMessages();
+}
+
+void KivDrawRichText(HDC DC, TFont* Font, bool SetDefFont, const TRect& Rect, TStream* Stream, int32_t StartPos,
+                     int32_t EndPos, int32_t PixelsPerInchX, int32_t PixelsPerInchY,
+                     const std::function<void()>& BeforePrint)
+{
+    TKivRtfDraw rtf;
+    rtf.SetFont(Font);
+    rtf.SetDefaultFont = SetDefFont;
+    rtf.SetHandle(DC);
+    rtf.SetRangeStart(StartPos);
+    rtf.SetRangeEnd(EndPos);
+    rtf.SetPixelsPerInchX(PixelsPerInchX);
+    rtf.SetPixelsPerInchY(PixelsPerInchY);
+    rtf.SetOutRect(Rect);
+    rtf.LoadFromStream(Stream);
+    if (BeforePrint)
+        BeforePrint();
+    rtf.Print();
 }

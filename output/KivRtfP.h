@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "platform/classes/Object.h"
@@ -97,3 +98,12 @@ private:
     int32_t FHeight = 0;
     std::unique_ptr<TFont> FFont;
 };
+
+// Draws the characters StartPos..EndPos of the rich text in Stream into Rect
+// on DC at PixelsPerInchX by PixelsPerInchY, with Font as the default text
+// attributes when SetDefFont asks for them: the output canvas and the
+// page-file player both draw rich text so. BeforePrint runs once the text is
+// loaded, just before the drawing (they set the colours pictures take there).
+void KivDrawRichText(HDC DC, TFont* Font, bool SetDefFont, const TRect& Rect, TStream* Stream, int32_t StartPos,
+                     int32_t EndPos, int32_t PixelsPerInchX, int32_t PixelsPerInchY,
+                     const std::function<void()>& BeforePrint);

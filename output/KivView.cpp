@@ -6,6 +6,7 @@
 
 #include "output/KivDest.h"
 #include "output/KivExport.h"
+#include "output/KivFormParts.h"
 #include "output/KivGoto.h"
 #include "output/KivPStat.h"
 #include "platform/classes/ClassDef.h"
@@ -50,11 +51,7 @@ String Extension(const String& path)
 
 TSpeedButton* ToolButton(TKivViewer* viewer, const char16_t* name, int left, int width = 25)
 {
-    auto* button = new TSpeedButton(viewer);
-    button->SetName(name);
-    button->SetParent(viewer->ToolBar);
-    button->SetBounds(left, 6, width, 25);
-    return button;
+    return KivPlace<TSpeedButton>(viewer, viewer->ToolBar, name, left, 6, width, 25);
 }
 
 TMenuItem* MenuItem(TKivViewer* viewer, TMenuItem* parent, const char16_t* name, const String& caption)
@@ -147,10 +144,7 @@ void TKivViewer::BuildToolBar()
     btnClose->Font()->SetStyle(TFontStyles{fsBold});
     btnClose->OnClick = [this](TObject* s) { btnCloseClick(s); };
 
-    ZoomValues = new TComboBox(this);
-    ZoomValues->SetName(u"ZoomValues");
-    ZoomValues->SetParent(ToolBar);
-    ZoomValues->SetBounds(156, 7, 96, 23);
+    ZoomValues = KivPlace<TComboBox>(this, ToolBar, u"ZoomValues", 156, 7, 96, 23);
     ZoomValues->SetStyle(csDropDownList);
     ZoomValues->SetDropDownCount(15);
     for (const char16_t* item : {u"200%", u"150%", u"100%", u"75%", u"50%", u"25%", u"10%", u"Page Width",
@@ -179,10 +173,7 @@ void TKivViewer::BuildToolBar()
     LastPage = ToolButton(this, u"LastPage", 434);
     LastPage->OnClick = [this](TObject* s) { LastPageClick(s); };
 
-    LoadMeter = new TKivMeter(this);
-    LoadMeter->SetName(u"LoadMeter");
-    LoadMeter->SetParent(ToolBar);
-    LoadMeter->SetBounds(472, 6, 97, 25);
+    LoadMeter = KivPlace<TKivMeter>(this, ToolBar, u"LoadMeter", 472, 6, 97, 25);
     LoadMeter->SetMeterColor(clYellow);
     LoadMeter->SetBackGroundColor(clWhite);
     LoadMeter->SetBorderStyle(bsSingle);
@@ -589,11 +580,8 @@ void TKivViewer::LastPageClick(TObject*)
 
 void TKivViewer::GotoPage1Click(TObject*)
 {
-    struct TFreeDialog {
-        TKivGotoPage* Dialog;
-        ~TFreeDialog() { Dialog->Free(); }
-    } dialog{new TKivGotoPage(this)};
-    TKivGotoPage* d = dialog.Dialog;
+    const TKivFreeOnExit<TKivGotoPage> dialog(new TKivGotoPage(this));
+    TKivGotoPage* d = dialog.Get();
     d->Label1->SetCaption(LoadStr(56461));
     d->SetCaption(LoadStr(56460));
     d->Button1->SetCaption(LoadStr(56462));
@@ -790,64 +778,14 @@ void TKivViewer::PrintSetup1Click(TObject*)
 
 // --- Printing ------------------------------------------------------------------------------------------
 
+void TKivViewer::CheckNotPrinting() const
+{
+    if (FViewerMode.Contains(vmPrinting) || CurrentPreview->Printing())
+        throw Exception(u"Printing in progress.");
+}
+
 void TKivViewer::RunPrint(int StartPage, int EndPage, bool IgnoreSettings)
 {
-    TKivPreview* preview = CurrentPreview;
-    struct TFreeStatus {
-        TKivPreviewStatus* Status;
-        ~TFreeStatus() { Status->Free(); }
-    } status{new TKivPreviewStatus(this)};
-    status.Status->Preview = preview;
-    status.Status->Show();
-    preview->SetIgnorePrinterSettings(IgnoreSettings);
-    TKivPreviewStatus* window = status.Status;
-    preview->PrintStatus = [window](TObject* s) { window->UpdateStatus(s); };
-    preview->SendPagesToPrinter(StartPage, EndPage);
-}
-
-void TKivViewer::sendprinterClick(TObject*)
-{
-    if (FViewerMode.Contains(vmPrinting) || CurrentPreview->Printing())
-        throw Exception(u"Printing in progress.");
-    TKivPrinterSetup* setup = CurrentPreview->KivPrinterSetup();
-    auto kept = std::make_unique<TKivPrinterSetup>();
-    kept->Assign(setup);
-    struct TFreeDialog {
-        TKivPrintDestination* Dialog;
-        ~TFreeDialog() { Dialog->Free(); }
-    } dialog{new TKivPrintDestination(Application())};
-    auto leave = [this] {
-        FViewerMode.Exclude(vmPrinting);
-        UpdateControls();
-    };
-    try {
-        dialog.Dialog->Viewer = this;
-        dialog.Dialog->Preview = CurrentPreview;
-        setup->SetDataReset();
-        dialog.Dialog->KivPrinterSetup = setup;
-        if (dialog.Dialog->ShowModal() == mrOk) {
-            FViewerMode.Include(vmPrinting);
-            UpdateControls();
-            RunPrint(dialog.Dialog->StartPage, dialog.Dialog->EndPage, !setup->IsEqual(kept.get()));
-        }
-    } catch (...) {
-        leave();
-        FCloseAfterPrint = false;
-        throw;
-    }
-    leave();
-    if (FCloseAfterPrint) {
-        FCloseAfterPrint = false;
-        Close();
-    }
-}
-
-void TKivViewer::sendprinterMouseDown(TObject*, TMouseButton Button, TShiftState, int, int)
-{
-    if (Button != mbRight)
-        return;
-    if (FViewerMode.Contains(vmPrinting) || CurrentPreview->Printing())
-        throw Exception(u"Printing in progress.");
     FViewerMode.Include(vmPrinting);
     UpdateControls();
     auto leave = [this] {
@@ -855,7 +793,14 @@ void TKivViewer::sendprinterMouseDown(TObject*, TMouseButton Button, TShiftState
         UpdateControls();
     };
     try {
-        RunPrint(0, 0, false);
+        TKivPreview* preview = CurrentPreview;
+        const TKivFreeOnExit<TKivPreviewStatus> status(new TKivPreviewStatus(this));
+        TKivPreviewStatus* window = status.Get();
+        window->Preview = preview;
+        window->Show();
+        preview->SetIgnorePrinterSettings(IgnoreSettings);
+        preview->PrintStatus = [window](TObject* s) { window->UpdateStatus(s); };
+        preview->SendPagesToPrinter(StartPage, EndPage);
     } catch (...) {
         leave();
         FCloseAfterPrint = false;
@@ -868,18 +813,38 @@ void TKivViewer::sendprinterMouseDown(TObject*, TMouseButton Button, TShiftState
     }
 }
 
+void TKivViewer::sendprinterClick(TObject*)
+{
+    CheckNotPrinting();
+    TKivPrinterSetup* setup = CurrentPreview->KivPrinterSetup();
+    auto kept = std::make_unique<TKivPrinterSetup>();
+    kept->Assign(setup);
+    const TKivFreeOnExit<TKivPrintDestination> dialog(new TKivPrintDestination(Application()));
+    dialog->Viewer = this;
+    dialog->Preview = CurrentPreview;
+    setup->SetDataReset();
+    dialog->KivPrinterSetup = setup;
+    if (dialog->ShowModal() == mrOk)
+        RunPrint(dialog->StartPage, dialog->EndPage, !setup->IsEqual(kept.get()));
+}
+
+void TKivViewer::sendprinterMouseDown(TObject*, TMouseButton Button, TShiftState, int, int)
+{
+    if (Button != mbRight)
+        return;
+    CheckNotPrinting();
+    RunPrint(0, 0, false);
+}
+
 // --- Showing a file from disk ------------------------------------------------------------------------------
 
 void KivFileView(const String& FileName)
 {
-    struct TFreeViewer {
-        TKivViewer* Viewer;
-        ~TFreeViewer() { Viewer->Free(); }
-    } viewer{new TKivViewer(nullptr)};
-    viewer.Viewer->SetWindowState(wsMaximized);
-    viewer.Viewer->CurrentPreview->LoadFromFile(FileName);
-    viewer.Viewer->UpdatePage();
-    viewer.Viewer->ShowModal();
+    const TKivFreeOnExit<TKivViewer> viewer(new TKivViewer(nullptr));
+    viewer->SetWindowState(wsMaximized);
+    viewer->CurrentPreview->LoadFromFile(FileName);
+    viewer->UpdatePage();
+    viewer->ShowModal();
 }
 
 TKivViewer* KivOpenScreenViewer(TKivFile* AF, std::function<void(TKivViewer*)> OnGone)

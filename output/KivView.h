@@ -163,7 +163,10 @@ private:
     // other preview shows it and its producer has handed it over.
     void LetGo(TKivPreview* p);
     void CallAbort();
-    // Runs a print from the window with its status window up.
+    // Raises while a print from this window or its preview runs.
+    void CheckNotPrinting() const;
+    // Runs a print from the window in printing mode with its status window
+    // up; a close asked for meanwhile happens once the print has returned.
     void RunPrint(int StartPage, int EndPage, bool IgnoreSettings);
     void LayOutRightPane();
 

@@ -53,6 +53,7 @@ bool PlayToPng(TKivKivFile& file, int page, const String& path) {
     device.DpiX = DemoDpi;
     device.DpiY = DemoDpi;
     HDC dc = GdiCreateImageDC(device);
+    if (!dc) return false;
     file.PlayPage(dc, page);
     const bool written = GdiWritePng(dc, path);
     DeleteDC(dc);
@@ -82,7 +83,12 @@ String PrintToPdf(TKivKivFile& file, const String& title) {
 
 int main(int argc, char** argv) {
     std::filesystem::path out = argc > 1 ? argv[1] : "out";
-    std::filesystem::create_directories(out);
+    std::error_code made;
+    std::filesystem::create_directories(out, made);
+    if (made) {
+        std::fprintf(stderr, "kivdemo: cannot make %s: %s\n", out.string().c_str(), made.message().c_str());
+        return 1;
+    }
     out = std::filesystem::absolute(out);
     const String kiv = S((out / "demo.kiv").string());
     const String png = S((out / "demo-page1.png").string());
@@ -113,6 +119,9 @@ int main(int argc, char** argv) {
         ok = ok && !pdf.empty();
     } catch (const Exception& e) {
         std::fprintf(stderr, "kivdemo: %s\n", StringToUtf8(e.Message()).c_str());
+        ok = false;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kivdemo: %s\n", e.what());
         ok = false;
     }
     KivOutputShutdown();

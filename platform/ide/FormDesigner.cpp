@@ -115,7 +115,7 @@ TFormDesigner::~TFormDesigner()
     Close();
     if (FEnvironment)
         std::erase(FEnvironment->FMembers, this);
-    FNotifier->Free();
+    ForceFreeComponent(FNotifier);
 }
 
 void TFormDesigner::EnvironmentGone()

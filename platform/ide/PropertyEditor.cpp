@@ -2,6 +2,17 @@
 
 #include "platform/classes/Method.h"
 
+namespace {
+
+// Asking a property for a value of another kind than it holds is a fault of
+// the editor that asks, not of the value typed.
+[[noreturn]] void WrongKind(const TPropInfo* info)
+{
+    throw EPropertyError(u"Property " + info->Name + u" is not of the kind asked for");
+}
+
+}  // namespace
+
 TClass TPropertyEditor::StaticClass()
 {
     return DefineClass<TPropertyEditor, TObject>(u"TPropertyEditor");
@@ -168,7 +179,7 @@ int64_t TPropertyEditor::GetOrdValueAt(int index) const
 {
     const TEntry& entry = Entry(index);
     if (!entry.Info->IsOrdinal() || !entry.Info->GetOrd)
-        throw EPropertyError(u"Property " + entry.Info->Name + u" is not of the kind asked for");
+        WrongKind(entry.Info);
     return entry.Info->GetOrd(entry.Instance);
 }
 
@@ -177,7 +188,7 @@ void TPropertyEditor::SetOrdValue(int64_t value)
     for (int i = 0; i < PropCount(); ++i) {
         const TEntry& entry = Entry(i);
         if (!entry.Info->IsOrdinal() || !entry.Info->SetOrd)
-            throw EPropertyError(u"Property " + entry.Info->Name + u" is not of the kind asked for");
+            WrongKind(entry.Info);
         entry.Info->SetOrd(entry.Instance, value);
     }
     Modified();
@@ -187,7 +198,7 @@ TObject* TPropertyEditor::GetObjectValueAt(int index) const
 {
     const TEntry& entry = Entry(index);
     if ((entry.Info->Kind != tkComponent && entry.Info->Kind != tkClass) || !entry.Info->GetObject)
-        throw EPropertyError(u"Property " + entry.Info->Name + u" is not of the kind asked for");
+        WrongKind(entry.Info);
     return entry.Info->GetObject(entry.Instance);
 }
 
@@ -196,7 +207,7 @@ void TPropertyEditor::SetObjectValue(TObject* value)
     for (int i = 0; i < PropCount(); ++i) {
         const TEntry& entry = Entry(i);
         if ((entry.Info->Kind != tkComponent && entry.Info->Kind != tkClass) || !entry.Info->SetObject)
-            throw EPropertyError(u"Property " + entry.Info->Name + u" is not of the kind asked for");
+            WrongKind(entry.Info);
         TClass declared = entry.Info->PropClass();
         if (value && declared && !value->InheritsFrom(declared))
             InvalidValue();
@@ -209,7 +220,7 @@ String TPropertyEditor::GetStrValue() const
 {
     const TEntry& entry = Entry(0);
     if (entry.Info->Kind != tkString || !entry.Info->GetStr)
-        throw EPropertyError(u"Property " + entry.Info->Name + u" is not of the kind asked for");
+        WrongKind(entry.Info);
     return entry.Info->GetStr(entry.Instance);
 }
 
@@ -218,7 +229,7 @@ void TPropertyEditor::SetStrValue(const String& value)
     for (int i = 0; i < PropCount(); ++i) {
         const TEntry& entry = Entry(i);
         if (entry.Info->Kind != tkString || !entry.Info->SetStr)
-            throw EPropertyError(u"Property " + entry.Info->Name + u" is not of the kind asked for");
+            WrongKind(entry.Info);
         entry.Info->SetStr(entry.Instance, value);
     }
     Modified();
@@ -228,7 +239,7 @@ double TPropertyEditor::GetFloatValue() const
 {
     const TEntry& entry = Entry(0);
     if (entry.Info->Kind != tkFloat || !entry.Info->GetFloat)
-        throw EPropertyError(u"Property " + entry.Info->Name + u" is not of the kind asked for");
+        WrongKind(entry.Info);
     return entry.Info->GetFloat(entry.Instance);
 }
 
@@ -237,7 +248,7 @@ void TPropertyEditor::SetFloatValue(double value)
     for (int i = 0; i < PropCount(); ++i) {
         const TEntry& entry = Entry(i);
         if (entry.Info->Kind != tkFloat || !entry.Info->SetFloat)
-            throw EPropertyError(u"Property " + entry.Info->Name + u" is not of the kind asked for");
+            WrongKind(entry.Info);
         entry.Info->SetFloat(entry.Instance, value);
     }
     Modified();
@@ -247,7 +258,7 @@ TMethodBase* TPropertyEditor::GetMethodValue() const
 {
     const TEntry& entry = Entry(0);
     if (entry.Info->Kind != tkMethod || !entry.Info->GetMethod)
-        throw EPropertyError(u"Property " + entry.Info->Name + u" is not of the kind asked for");
+        WrongKind(entry.Info);
     return entry.Info->GetMethod(entry.Instance);
 }
 

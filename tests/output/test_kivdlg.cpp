@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "output/KivDest.h"
+#include "output/KivFormParts.h"
 #include "output/KivPStat.h"
 #include "output/KivUtil.h"
 #include "platform/controls/WindowTable.h"
@@ -29,6 +30,38 @@ TEST(KivAskAbort, AsksTheThreeWayQuestionAndAnswersTheButton)
     EXPECT_EQ(scope.Answers.MessageCaptions[0], String(u"Abort Report?"));
     KivAskAbort();
     EXPECT_EQ(flags & MB_TYPEMASK, MB_YESNOCANCEL);
+}
+
+namespace {
+
+class TRefusingComponent : public TComponent {
+public:
+    explicit TRefusingComponent(bool& Gone) : TComponent(nullptr), FGone(Gone) {}
+    ~TRefusingComponent() override { FGone = true; }
+    void BeforeDestruction() override { throw Exception(u"still in use"); }
+
+private:
+    bool& FGone;
+};
+
+}  // namespace
+
+// A window made for one call goes on every way out of it: also while an
+// error unwinds, and also when it refuses, which would otherwise end the program.
+TEST(KivFreeOnExit, EndsTheComponentOnEveryWayOutEvenWhenItRefuses)
+{
+    for (const bool failing : {false, true}) {
+        SCOPED_TRACE(failing);
+        bool gone = false;
+        try {
+            const TKivFreeOnExit<TRefusingComponent> held(new TRefusingComponent(gone));
+            if (failing)
+                throw Exception(u"the call failed");
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), String(u"the call failed"));
+        }
+        EXPECT_TRUE(gone);
+    }
 }
 
 namespace {

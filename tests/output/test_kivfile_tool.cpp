@@ -11,28 +11,14 @@
 #include "output/KivFile.h"
 #include "platform/rtl/TempFile.h"
 #include "test_kivfile_fixture.h"
+#include "test_kivtool_support.h"
 
 using namespace kivfixture;
+using namespace kivtooltest;
 
 namespace {
 
-const std::string Tool = std::string(KIV_BINARY_DIR) + "/tools/kivtool/kivtool";
-
-struct ToolRun {
-    int Status;
-    std::string Out;
-};
-
-ToolRun Kivtool(const std::string& args) {
-    const std::string command = Tool + " " + args + " 2>&1";
-    FILE* p = popen(command.c_str(), "r");
-    std::string out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-    const int status = pclose(p);
-    return {WEXITSTATUS(status), out};
-}
+ToolRun Kivtool(const std::string& args) { return Shell(Tool + " " + args); }
 
 class KivTool : public ::testing::Test {
 protected:
@@ -94,6 +80,17 @@ TEST_F(KivTool, DumpShowsEveryRecordOfAPage) {
     r = Kivtool("dump " + file);
     EXPECT_NE(r.Out.find("page 2: 29 Rectangle x1=1 y1=2 x2=3 y2=4\n"), std::string::npos);
     EXPECT_NE(Kivtool("dump " + file + " --page 3").Status, 0);
+}
+
+TEST_F(KivTool, DumpRefusesAPageThatIsNotAWholeNumberInTheFile) {
+    const std::string file = Write("two.kiv", TwoPages());
+    for (const char* page : {"0", "3", "-1", "1x", "abc", "99999999999"}) {
+        SCOPED_TRACE(page);
+        const ToolRun r = Kivtool("dump " + file + " --page " + page);
+        EXPECT_NE(r.Status, 0);
+        EXPECT_EQ(r.Out.find("page 1:"), std::string::npos);
+        EXPECT_NE(r.Out.find(page), std::string::npos);
+    }
 }
 
 TEST_F(KivTool, CopyWritesTheSameFile) {

@@ -6,6 +6,7 @@
 // character 8 pixels wide.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -39,8 +40,12 @@ std::vector<uint8_t> Utf16WithMark(std::u16string_view text, bool bigEndian)
 
 std::vector<uint8_t> Utf8WithMark(std::string_view text)
 {
-    std::vector<uint8_t> bytes{0xEF, 0xBB, 0xBF};
-    bytes.insert(bytes.end(), text.begin(), text.end());
+    // Sized first: growing a three-byte vector trips a false bounds warning of GCC 12.
+    std::vector<uint8_t> bytes(3 + text.size());
+    bytes[0] = 0xEF;
+    bytes[1] = 0xBB;
+    bytes[2] = 0xBF;
+    std::copy(text.begin(), text.end(), bytes.begin() + 3);
     return bytes;
 }
 

@@ -16,25 +16,11 @@
 #include <vector>
 
 #include "output/KivFile.h"
+#include "test_kivtool_support.h"
+
+using namespace kivtooltest;
 
 namespace {
-
-const std::string Tool = std::string(KIV_BINARY_DIR) + "/tools/kivtool/kivtool";
-
-struct ToolRun {
-    int Status;
-    std::string Out;
-};
-
-ToolRun Shell(const std::string& command) {
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    std::string out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-    const int status = pclose(p);
-    return {WEXITSTATUS(status), out};
-}
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
 

@@ -1,13 +1,11 @@
 #include "tools/kivtool/KivToolPrint.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -25,6 +23,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Numbers.h"
 #include "platform/rtl/TempFile.h"
+#include "tools/kivtool/KivToolFiles.h"
 
 namespace {
 
@@ -32,21 +31,6 @@ namespace {
 // a played page is drawn with.
 constexpr int MaxRasterSide = 32767;
 constexpr int64_t MaxRasterPixels = 200'000'000;
-
-class EUsage : public Exception {
-public:
-    using Exception::Exception;
-};
-
-int ToInt(const char* text, const char* option, int low, int high) {
-    errno = 0;
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (errno != 0 || end == text || *end != '\0' || value < low || value > high)
-        throw EUsage(u"Invalid value \"" + Utf8ToString(text) + u"\" for " + Utf8ToString(option) + u" (" +
-                     Utf8ToString(std::to_string(low)) + u" to " + Utf8ToString(std::to_string(high)) + u")");
-    return static_cast<int>(value);
-}
 
 struct TOptions {
     std::vector<std::string> Positional;
@@ -81,14 +65,14 @@ TOptions ParseOptions(int argc, char** argv, const std::vector<std::string>& all
         }
         if (i + 1 >= argc) throw EUsage(u"Option " + Utf8ToString(arg) + u" needs a value");
         const char* value = argv[++i];
-        if (arg == "--page") o.Page = ToInt(value, "--page", 1, INT_MAX);
-        else if (arg == "--dpi") o.Dpi = ToInt(value, "--dpi", 1, 2400);
-        else if (arg == "--zoom") o.Zoom = ToInt(value, "--zoom", 1, 1000);
+        if (arg == "--page") o.Page = KivToolInt(value, "--page", 1, INT_MAX);
+        else if (arg == "--dpi") o.Dpi = KivToolInt(value, "--dpi", 1, 2400);
+        else if (arg == "--zoom") o.Zoom = KivToolInt(value, "--zoom", 1, 1000);
         else if (arg == "--out") o.Out = value;
-        else if (arg == "--from") o.From = ToInt(value, "--from", 1, INT_MAX);
-        else if (arg == "--to") o.To = ToInt(value, "--to", 1, INT_MAX);
+        else if (arg == "--from") o.From = KivToolInt(value, "--from", 1, INT_MAX);
+        else if (arg == "--to") o.To = KivToolInt(value, "--to", 1, INT_MAX);
         else if (arg == "--printer") o.PrinterName = value;
-        else if (arg == "--copies") o.Copies = ToInt(value, "--copies", 1, 999);
+        else if (arg == "--copies") o.Copies = KivToolInt(value, "--copies", 1, 999);
     }
     return o;
 }
@@ -105,20 +89,6 @@ void CheckRange(const TKivFile& file, TOptions& o) {
 }
 
 std::filesystem::path Absolute(const std::string& path) { return std::filesystem::absolute(path); }
-
-[[noreturn]] void RaiseWrite(const std::filesystem::path& target, int error) {
-    throw EWriteError(u"Cannot write file \"" + Utf8ToString(target.string()) + u"\". " +
-                      Utf8ToString(std::strerror(error)));
-}
-
-// Gives a finished temporary file the mode a new file would have and moves
-// it onto the target.
-void MoveInto(const std::string& from, const std::filesystem::path& target) {
-    const mode_t mask = umask(0);
-    umask(mask);
-    chmod(from.c_str(), 0666 & ~mask);
-    if (std::rename(from.c_str(), target.c_str()) != 0) RaiseWrite(target, errno);
-}
 
 // The paper of a page in inches: its recorded length and width when the
 // page records them, else the size of its paper number.
@@ -171,9 +141,9 @@ int Render(int argc, char** argv) {
         TKivDeviceContext context;
         context.SetDC(dc);
         file->SendPage(&context, o.Page);
-        temp = CreateTempFile(u".kivtool", Utf8ToString(target.parent_path().string() + "/"));
-        if (!GdiWritePng(dc, temp)) RaiseWrite(target, EIO);
-        MoveInto(StringToUtf8(temp), target);
+        temp = KivToolTempBeside(target);
+        if (!GdiWritePng(dc, temp)) KivToolRaiseWrite(target, EIO);
+        KivToolMoveInto(StringToUtf8(temp), target);
     } catch (...) {
         DeleteDC(dc);
         if (!temp.empty()) DeleteFile(temp);
@@ -188,7 +158,7 @@ class TScratchFolder {
 public:
     explicit TScratchFolder(const std::filesystem::path& beside) {
         std::string pattern = (beside / ".kivtool-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) RaiseWrite(beside, errno);
+        if (!mkdtemp(pattern.data())) KivToolRaiseWrite(beside, errno);
         FPath = pattern;
     }
     ~TScratchFolder() {
@@ -243,7 +213,7 @@ int Pdf(int argc, char** argv) {
     if (made.size() > 1)
         throw EPrinter(u"The pages printed as " + Utf8ToString(std::to_string(made.size())) +
                        u" print jobs; print fewer pages or copies to make one PDF file");
-    MoveInto(made[0].string(), target);
+    KivToolMoveInto(made[0].string(), target);
     return 0;
 }
 
@@ -290,12 +260,8 @@ int KivToolPrintCommand(int argc, char** argv) {
         if (command == "print") return Print(argc, argv);
         throw EUsage(u"Unknown command");
     } catch (const EUsage& e) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "%s\n", e.what());
-        return 2;
+        return KivToolReport(e, 2);
     } catch (const std::exception& e) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
+        return KivToolReport(e, 1);
     }
 }

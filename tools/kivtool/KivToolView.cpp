@@ -5,12 +5,14 @@
 #include <exception>
 #include <string>
 
+#include "output/KivFormParts.h"
 #include "output/KivStartup.h"
 #include "output/KivView.h"
 #include "platform/controls/Application.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiDevices.h"
 #include "platform/rtl/Strings.h"
+#include "tools/kivtool/KivToolFiles.h"
 
 namespace {
 
@@ -90,11 +92,8 @@ void ApplyZoom(TKivViewer* viewer, const std::string& zoom)
 void Snapshot(const TViewOptions& o)
 {
     KivOutputStartup();
-    struct TFreeViewer {
-        TKivViewer* Viewer;
-        ~TFreeViewer() { Viewer->Free(); }
-    } holder{new TKivViewer(nullptr)};
-    TKivViewer* viewer = holder.Viewer;
+    const TKivFreeOnExit<TKivViewer> holder(new TKivViewer(nullptr));
+    TKivViewer* viewer = holder.Get();
     viewer->CurrentPreview->LoadFromFile(Utf8ToString(o.File));
     const int pages = viewer->CurrentPreview->PageCount();
     if (o.Page < 1 || o.Page > pages)
@@ -111,12 +110,18 @@ void Snapshot(const TViewOptions& o)
     GdiRasterDevice device = GdiGetScreen();
     device.Width = viewer->Width();
     device.Height = viewer->Height();
-    HDC dc = GdiCreateImageDC(device);
-    if (!dc)
+    struct TImageDC {
+        HDC DC;
+        ~TImageDC()
+        {
+            if (DC)
+                DeleteDC(DC);
+        }
+    } image{GdiCreateImageDC(device)};
+    if (!image.DC)
         throw Exception(u"Could not make an image of the window");
-    viewer->PaintTo(dc, 0, 0);
-    const bool written = GdiWritePng(dc, Utf8ToString(o.Snapshot));
-    DeleteDC(dc);
+    viewer->PaintTo(image.DC, 0, 0);
+    const bool written = GdiWritePng(image.DC, Utf8ToString(o.Snapshot));
     if (!written)
         throw Exception(u"Could not write " + Utf8ToString(o.Snapshot));
 }
@@ -134,8 +139,6 @@ int KivToolViewCommand(int argc, char** argv)
         Snapshot(options);
         return 0;
     } catch (const std::exception& e) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
+        return KivToolReport(e, 1);
     }
 }

@@ -1,8 +1,7 @@
 // kivtool: looks into page files (".kiv") and copies them from the command
 // line. Errors go to standard error with the library's message and a
 // non-zero exit; a failed command writes no file.
-#include <sys/stat.h>
-
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include "output/KivFileRecord.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/TempFile.h"
+#include "tools/kivtool/KivToolFiles.h"
 #include "tools/kivtool/KivToolPrint.h"
 #include "tools/kivtool/KivToolView.h"
 
@@ -66,8 +66,8 @@ int Dump(TKivKivFile& file, int argc, char** argv) {
     int only = 0;
     for (int i = 3; i < argc; ++i) {
         if (std::strcmp(argv[i], "--page") == 0 && i + 1 < argc) {
-            only = std::atoi(argv[++i]);
-            if (only < 1 || only > file.Pages().Count()) {
+            only = KivToolInt(argv[++i], "--page", 1, INT_MAX);
+            if (only > file.Pages().Count()) {
                 std::fprintf(stderr, "There is no page %s in the file\n", argv[i]);
                 return 1;
             }
@@ -84,16 +84,10 @@ int Dump(TKivKivFile& file, int argc, char** argv) {
 // and an existing target whole.
 void Copy(TKivKivFile& file, const char* target) {
     const std::filesystem::path out = std::filesystem::absolute(target);
-    const String folder = Utf8ToString(out.parent_path().string() + "/");
-    const String temp = CreateTempFile(u".kivtool", folder);
+    const String temp = KivToolTempBeside(out);
     try {
         file.SaveToFile(temp);
-        const mode_t mask = umask(0);
-        umask(mask);
-        chmod(StringToUtf8(temp).c_str(), 0666 & ~mask);
-        if (std::rename(StringToUtf8(temp).c_str(), out.c_str()) != 0)
-            throw EWriteError(u"Cannot write file \"" + Utf8ToString(out.string()) + u"\". " +
-                              Utf8ToString(std::strerror(errno)));
+        KivToolMoveInto(StringToUtf8(temp), out);
     } catch (...) {
         DeleteFile(temp);
         throw;
@@ -124,9 +118,9 @@ int main(int argc, char** argv) {
             return 0;
         }
         return Usage();
+    } catch (const EUsage& e) {
+        return KivToolReport(e, 2);
     } catch (const std::exception& e) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
+        return KivToolReport(e, 1);
     }
 }

@@ -65,6 +65,38 @@ bool Check(sqlite3* db, int rc, const char* what)
     return false;
 }
 
+// Builds the database at partial; answers whether it is whole.
+bool Build(const std::filesystem::path& partial, const std::string& script)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(partial.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        std::cerr << "mksampledb: cannot create " << partial << "\n";
+        sqlite3_close(db);
+        return false;
+    }
+    char* error = nullptr;
+    std::string text = "BEGIN;\n" + script + "\nCOMMIT;";
+    if (sqlite3_exec(db, text.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        std::cerr << "mksampledb: " << (error ? error : "script failed") << "\n";
+        sqlite3_free(error);
+        sqlite3_close(db);
+        return false;
+    }
+
+    sqlite3_stmt* update = nullptr;
+    bool ok = Check(db, sqlite3_prepare_v2(db, "UPDATE products SET picture = ?1 WHERE product_no = ?2", -1, &update, nullptr), "prepare");
+    for (int product = 1; ok && product <= 5; ++product) {
+        std::vector<uint8_t> bmp = MakeBitmap(product, 8 + product, 8);
+        ok = Check(db, sqlite3_bind_blob(update, 1, bmp.data(), static_cast<int>(bmp.size()), SQLITE_TRANSIENT), "bind") &&
+             Check(db, sqlite3_bind_int(update, 2, product), "bind") && Check(db, sqlite3_step(update), "update") &&
+             Check(db, sqlite3_reset(update), "reset");
+    }
+    sqlite3_finalize(update);
+    ok = ok && Check(db, sqlite3_exec(db, "VACUUM", nullptr, nullptr, nullptr), "vacuum");
+    sqlite3_close(db);
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -82,40 +114,23 @@ int main(int argc, char** argv)
     script << scriptFile.rdbuf();
 
     // Built under a temporary name and moved into place, so an interrupted
-    // build never leaves a half-made database behind.
+    // or failed build never leaves a half-made database behind.
     const std::filesystem::path output(argv[2]);
     const std::filesystem::path partial = output.string() + ".partial";
-    std::filesystem::create_directories(output.parent_path());
-    std::filesystem::remove(partial);
-
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(partial.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-        std::cerr << "mksampledb: cannot create " << partial << "\n";
-        sqlite3_close(db);
+    std::error_code ignored;
+    try {
+        if (!output.parent_path().empty())
+            std::filesystem::create_directories(output.parent_path());
+        std::filesystem::remove(partial);
+        if (!Build(partial, script.str())) {
+            std::filesystem::remove(partial, ignored);
+            return 1;
+        }
+        std::filesystem::rename(partial, output);
+    } catch (const std::filesystem::filesystem_error& e) {
+        std::cerr << "mksampledb: " << e.what() << "\n";
+        std::filesystem::remove(partial, ignored);
         return 1;
     }
-    char* error = nullptr;
-    std::string text = "BEGIN;\n" + script.str() + "\nCOMMIT;";
-    if (sqlite3_exec(db, text.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-        std::cerr << "mksampledb: " << (error ? error : "script failed") << "\n";
-        sqlite3_free(error);
-        sqlite3_close(db);
-        return 1;
-    }
-
-    sqlite3_stmt* update = nullptr;
-    bool ok = Check(db, sqlite3_prepare_v2(db, "UPDATE products SET picture = ?1 WHERE product_no = ?2", -1, &update, nullptr), "prepare");
-    for (int product = 1; ok && product <= 5; ++product) {
-        std::vector<uint8_t> bmp = MakeBitmap(product, 8 + product, 8);
-        ok = Check(db, sqlite3_bind_blob(update, 1, bmp.data(), static_cast<int>(bmp.size()), SQLITE_TRANSIENT), "bind") &&
-             Check(db, sqlite3_bind_int(update, 2, product), "bind") && Check(db, sqlite3_step(update), "update") &&
-             Check(db, sqlite3_reset(update), "reset");
-    }
-    sqlite3_finalize(update);
-    ok = ok && Check(db, sqlite3_exec(db, "VACUUM", nullptr, nullptr, nullptr), "vacuum");
-    sqlite3_close(db);
-    if (!ok)
-        return 1;
-    std::filesystem::rename(partial, output);
     return 0;
 }

@@ -1,0 +1,48 @@
+#include "tools/kivtool/KivToolFiles.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/rtl/TempFile.h"
+
+int KivToolInt(const char* Text, const char* Option, int Low, int High)
+{
+    errno = 0;
+    char* end = nullptr;
+    const long value = std::strtol(Text, &end, 10);
+    if (errno != 0 || end == Text || *end != '\0' || value < Low || value > High)
+        throw EUsage(u"Invalid value \"" + Utf8ToString(Text) + u"\" for " + Utf8ToString(Option) + u" (" +
+                     Utf8ToString(std::to_string(Low)) + u" to " + Utf8ToString(std::to_string(High)) + u")");
+    return static_cast<int>(value);
+}
+
+void KivToolRaiseWrite(const std::filesystem::path& Target, int Error)
+{
+    throw EWriteError(u"Cannot write file \"" + Utf8ToString(Target.string()) + u"\". " +
+                      Utf8ToString(std::strerror(Error)));
+}
+
+String KivToolTempBeside(const std::filesystem::path& Target)
+{
+    return CreateTempFile(u".kivtool", Utf8ToString(Target.parent_path().string() + "/"));
+}
+
+void KivToolMoveInto(const std::string& From, const std::filesystem::path& Target)
+{
+    const mode_t mask = umask(0);
+    umask(mask);
+    chmod(From.c_str(), 0666 & ~mask);
+    if (std::rename(From.c_str(), Target.c_str()) != 0)
+        KivToolRaiseWrite(Target, errno);
+}
+
+int KivToolReport(const std::exception& Error, int Status)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", Error.what());
+    return Status;
+}

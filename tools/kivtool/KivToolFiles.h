@@ -1,0 +1,34 @@
+// What kivtool's commands share: option values checked as numbers, the usage
+// error, and writing a result beside its target and moving it into place, so
+// that a failed command leaves no file and an existing target whole.
+#pragma once
+
+#include <exception>
+#include <filesystem>
+#include <string>
+
+#include "platform/rtl/Exceptions.h"
+
+// A command line that does not fit the command; kivtool exits with 2.
+class EUsage : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// The whole of Text as a decimal number from Low to High; EUsage naming
+// Option otherwise.
+int KivToolInt(const char* Text, const char* Option, int Low, int High);
+
+// EWriteError "Cannot write file ..." for Target with the system's reason.
+[[noreturn]] void KivToolRaiseWrite(const std::filesystem::path& Target, int Error);
+
+// A new empty temporary file in the folder of Target.
+String KivToolTempBeside(const std::filesystem::path& Target);
+
+// Gives a finished temporary file the mode a new file would have and moves
+// it onto Target.
+void KivToolMoveInto(const std::string& From, const std::filesystem::path& Target);
+
+// Reports the error on standard error after what was printed so far and
+// answers Status.
+int KivToolReport(const std::exception& Error, int Status);
