@@ -90,8 +90,9 @@ TEST(StreamsMemory, AWriteAcrossTheEndOverwritesThenAppends)
     stream.SetPosition(2);
     const std::string tail(5000, 'x');
     stream.WriteBuffer(tail.data(), static_cast<int64_t>(tail.size()));
-    Bytes expected{'a', 'b'};
-    expected.insert(expected.end(), tail.begin(), tail.end());
+    Bytes expected(2 + tail.size(), 'x');
+    expected[0] = 'a';
+    expected[1] = 'b';
     EXPECT_EQ(Contents(stream), expected);
     EXPECT_EQ(stream.Position(), 5002);
     EXPECT_EQ(stream.Size(), 5002);
