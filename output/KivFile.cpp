@@ -240,15 +240,32 @@ void TKivKivFile::EndDoc() {
 
 // --- Object selection ---------------------------------------------------------
 
+namespace {
+
+// The index of the first entry of Kind that Same accepts, or -1. Nearly every
+// select finds its object, so the setters scan here, where the comparison
+// inlines, and only a new object goes through SelectEntry to be added. The
+// table holds each distinct object once, so it stays short even for long
+// documents.
+template <typename SameEntry>
+int FindEntry(const TObjectList<TKivKivFileObject>& Objects, TKivKivFileObjectTypes Kind, const SameEntry& Same) {
+    int index = 0;
+    for (const TKivKivFileObject* entry : Objects) {
+        if (entry->ObjectType == Kind && Same(*entry)) return index;
+        ++index;
+    }
+    return -1;
+}
+
+}  // namespace
+
 int TKivKivFile::SelectEntry(TKivKivFileObjectTypes Kind,
                              const std::function<bool(const TKivKivFileObject&)>& Same,
                              const std::function<void(TKivKivFileObject&)>& Fill) {
-    for (int i = 0; i < FObjects->Count(); ++i) {
-        const TKivKivFileObject* entry = FObjects->Items(i);
-        if (entry->ObjectType == Kind && Same(*entry)) {
-            WriteSelect(i);
-            return i;
-        }
+    const int found = FindEntry(*FObjects, Kind, Same);
+    if (found >= 0) {
+        WriteSelect(found);
+        return found;
     }
     // A select record holds an int16 index: one more entry could not be named.
     if (FObjects->Count() >= KivMaxObjects)
@@ -282,9 +299,13 @@ void TKivKivFile::SetLogFont(TFont* Font, const LOGFONTW& LogFont) {
     lf.Quality = LogFont.lfQuality;
     lf.PitchAndFamily = LogFont.lfPitchAndFamily;
     lf.SetName(Font->Name());
-    FCurrFont = SelectEntry(
-        kotFont, [&](const TKivKivFileObject& e) { return e.FontSame(lf); },
-        [&](TKivKivFileObject& e) { e.LogFont = lf; });
+    const auto same = [&lf](const TKivKivFileObject& e) { return e.FontSame(lf); };
+    int index = FindEntry(*FObjects, kotFont, same);
+    if (index >= 0)
+        WriteSelect(index);
+    else
+        index = SelectEntry(kotFont, same, [&lf](TKivKivFileObject& e) { e.LogFont = lf; });
+    FCurrFont = index;
 }
 
 void TKivKivFile::SetFont(TFont* Font) {
@@ -299,18 +320,26 @@ void TKivKivFile::SetPen(TPen* Pen) {
     lp.Style = static_cast<uint8_t>(Pen->Style());
     lp.Width = static_cast<uint16_t>(Pen->Width());
     lp.Mode = static_cast<uint8_t>(Pen->Mode());
-    FCurrPen = SelectEntry(
-        kotPen, [&](const TKivKivFileObject& e) { return e.PenSame(lp); },
-        [&](TKivKivFileObject& e) { e.LogPen = lp; });
+    const auto same = [&lp](const TKivKivFileObject& e) { return e.PenSame(lp); };
+    int index = FindEntry(*FObjects, kotPen, same);
+    if (index >= 0)
+        WriteSelect(index);
+    else
+        index = SelectEntry(kotPen, same, [&lp](TKivKivFileObject& e) { e.LogPen = lp; });
+    FCurrPen = index;
 }
 
 void TKivKivFile::SetBrush(TBrush* Brush) {
     TKivLogBrush lb;
     lb.Color = Brush->Color();
     lb.Style = static_cast<uint8_t>(Brush->Style());
-    FCurrBrush = SelectEntry(
-        kotBrush, [&](const TKivKivFileObject& e) { return e.BrushSame(lb); },
-        [&](TKivKivFileObject& e) { e.LogBrush = lb; });
+    const auto same = [&lb](const TKivKivFileObject& e) { return e.BrushSame(lb); };
+    int index = FindEntry(*FObjects, kotBrush, same);
+    if (index >= 0)
+        WriteSelect(index);
+    else
+        index = SelectEntry(kotBrush, same, [&lb](TKivKivFileObject& e) { e.LogBrush = lb; });
+    FCurrBrush = index;
 }
 
 // --- Drawing records ----------------------------------------------------------

@@ -1,7 +1,5 @@
 #include "output/KivFileObject.h"
 
-#include <cstring>
-
 #include "output/KivBytes.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/graphics/Brush.h"
@@ -36,18 +34,6 @@ TKivKivFileObject::~TKivKivFileObject() {
     if (SelectFont) ::DeleteObject(SelectFont);
     if (SelectBrush) ::DeleteObject(SelectBrush);
     if (SelectPen) ::DeleteObject(SelectPen);
-}
-
-bool TKivKivFileObject::FontSame(const TKivLogFont& lf) const {
-    const auto a = KivPackLogFont(LogFont);
-    const auto b = KivPackLogFont(lf);
-    return std::memcmp(a.data(), b.data(), KivLogFontFixedSize) == 0 && LogFont.GetName() == lf.GetName();
-}
-
-bool TKivKivFileObject::PenSame(const TKivLogPen& lp) const { return KivPackLogPen(LogPen) == KivPackLogPen(lp); }
-
-bool TKivKivFileObject::BrushSame(const TKivLogBrush& lb) const {
-    return KivPackLogBrush(LogBrush) == KivPackLogBrush(lb);
 }
 
 void TKivKivFileObject::Write(TStream& Str) const {

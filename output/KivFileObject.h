@@ -30,11 +30,29 @@ public:
     TKivLogBrush LogBrush;
     TKivLogFont LogFont;
 
-    // Everything but the face name byte for byte, and the names compared
-    // case-sensitively up to their first zero unit.
-    bool FontSame(const TKivLogFont& lf) const;
-    bool PenSame(const TKivLogPen& lp) const;
-    bool BrushSame(const TKivLogBrush& lb) const;
+    // Whether the entry's record would be written as the same bytes: every
+    // field of it, and for fonts the face names compared case-sensitively up
+    // to their first zero unit (what follows it is never looked at). Recording
+    // asks this of the table on every select, so these stay inline and make
+    // neither byte images nor strings.
+    bool FontSame(const TKivLogFont& lf) const {
+        const TKivLogFont& a = LogFont;
+        if (a.Color != lf.Color || a.Size != lf.Size || a.Italic != lf.Italic || a.Underline != lf.Underline ||
+            a.StrikeOut != lf.StrikeOut || a.Escapement != lf.Escapement || a.Weight != lf.Weight ||
+            a.CharSet != lf.CharSet || a.OutPrecision != lf.OutPrecision || a.ClipPrecision != lf.ClipPrecision ||
+            a.Quality != lf.Quality || a.PitchAndFamily != lf.PitchAndFamily)
+            return false;
+        for (int i = 0; i < KivFaceNameUnits; ++i) {
+            if (a.Name[i] != lf.Name[i]) return false;
+            if (a.Name[i] == 0) break;
+        }
+        return true;
+    }
+    bool PenSame(const TKivLogPen& lp) const {
+        return LogPen.Color == lp.Color && LogPen.Style == lp.Style && LogPen.Width == lp.Width &&
+               LogPen.Mode == lp.Mode;
+    }
+    bool BrushSame(const TKivLogBrush& lb) const { return LogBrush.Color == lb.Color && LogBrush.Style == lb.Style; }
 
     // The file form: kind code and record; an entry of kind kotNone writes nothing.
     void Write(TStream& Str) const;

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "output/KivDest.h"
 #include "output/KivExport.h"
 #include "output/KivFormParts.h"
+#include "output/KivGlyphs.h"
 #include "output/KivGoto.h"
 #include "output/KivPStat.h"
 #include "platform/classes/ClassDef.h"
@@ -184,6 +186,19 @@ void TKivViewer::BuildToolBar()
     Stop = ToolButton(this, u"Stop", 580);
     Stop->SetEnabled(false);
     Stop->OnClick = [this](TObject* s) { StopClick(s); };
+
+    const std::pair<TSpeedButton*, TViewerGlyphKind> glyphs[] = {
+        {btnOpen, TViewerGlyphKind::Open},
+        {btnSave, TViewerGlyphKind::Save},
+        {sendprinter, TViewerGlyphKind::Print},
+        {firstpage, TViewerGlyphKind::FirstPage},
+        {PreviousPage, TViewerGlyphKind::PreviousPage},
+        {NextPage, TViewerGlyphKind::NextPage},
+        {LastPage, TViewerGlyphKind::LastPage},
+        {Stop, TViewerGlyphKind::Stop},
+    };
+    for (const auto& [button, kind] : glyphs)
+        KivAssignGlyph(button, kind);
 }
 
 void TKivViewer::BuildPreviews()
