@@ -48,7 +48,137 @@ String DisplayName(const TComponent* component)
     return component->Name().empty() ? component->ClassName() : component->Name();
 }
 
+std::vector<String> SplitPath(const String& path)
+{
+    std::vector<String> segments;
+    size_t start = 0;
+    while (true) {
+        size_t dot = path.find(u'.', start);
+        segments.push_back(path.substr(start, dot == String::npos ? String::npos : dot - start));
+        if (dot == String::npos)
+            break;
+        start = dot + 1;
+    }
+    return segments;
+}
+
+// The rest of a dotted path below the component that its first step named.
+TComponent* FindBelow(TComponent* found, const std::vector<String>& segments)
+{
+    for (size_t i = 1; found && i < segments.size(); ++i)
+        found = found->FindComponent(segments[i]);
+    return found;
+}
+
+// Whether target is still among the objects that from holds through its
+// published object properties and collections. Compares addresses only, so
+// an object that is gone is never touched.
+bool Holds(TObject* from, const TObject* target, int depth)
+{
+    if (from == target)
+        return true;
+    if (depth > 16)
+        return false;
+    for (const TPropInfo* info : GetPropList(from->ClassType())) {
+        if (info->Kind != tkClass || !info->GetObject)
+            continue;
+        TObject* nested = info->GetObject(from);
+        if (!nested)
+            continue;
+        if (auto* collection = dynamic_cast<TCollection*>(nested)) {
+            for (int i = 0; i < collection->Count(); ++i)
+                if (Holds(collection->Items(i), target, depth + 1))
+                    return true;
+        } else if (Holds(nested, target, depth + 1)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
+
+// The loaded roots and the references still waiting for theirs. It asks every
+// root and every holder of a pending reference for a free notification, so
+// neither list keeps a component that is gone.
+class TLoadedRoots : public TComponent {
+public:
+    TLoadedRoots() : TComponent(nullptr) {}
+
+    static TLoadedRoots& Instance()
+    {
+        // Never freed: roots may outlive every static object.
+        static TLoadedRoots* instance = new TLoadedRoots;
+        return *instance;
+    }
+
+    std::vector<TComponent*> Roots;
+    std::vector<TReader::TFixup> Pending;
+
+    void Watch(TComponent* component) { FreeNotification(component); }
+    // Stops watching a component that is neither a root nor holds a pending reference.
+    void Release(TComponent* component)
+    {
+        if (std::find(Roots.begin(), Roots.end(), component) != Roots.end())
+            return;
+        if (std::any_of(Pending.begin(), Pending.end(), [component](const TReader::TFixup& f) { return f.Component == component; }))
+            return;
+        RemoveFreeNotification(component);
+    }
+
+    void Resolve()
+    {
+        if (FResolving)
+            return;  // a setter that loads or registers a root lands here again
+        FResolving = true;
+        try {
+            // By index: a setter may free a holder, and the notification then drops its entries.
+            for (size_t i = 0; i < Pending.size();) {
+                TReader::TFixup fixup = Pending[i];
+                std::vector<String> segments = SplitPath(fixup.Target);
+                TComponent* root = FindGlobalRoot(segments[0]);
+                if (!root) {
+                    ++i;
+                    continue;
+                }
+                Pending.erase(Pending.begin() + static_cast<std::ptrdiff_t>(i));
+                TComponent* target = FindBelow(root, segments);
+                TClass expected = fixup.Prop->PropClass();
+                // The root is loaded but has no such component, or the holder no longer
+                // has the object the property belonged to: the reference is dropped and
+                // the property stays empty.
+                bool valid = target && (!expected || target->InheritsFrom(expected)) &&
+                             (fixup.Instance == fixup.Component || Holds(fixup.Component, fixup.Instance, 0));
+                if (valid) {
+                    try {
+                        fixup.Prop->SetObject(fixup.Instance, target);
+                    } catch (const Exception&) {
+                        // The root read now must not fail for a property of another form.
+                    }
+                }
+                Release(fixup.Component);
+                i = 0;  // the setter may have changed the list; what stays unresolvable is passed again
+            }
+        } catch (...) {
+            FResolving = false;
+            throw;
+        }
+        FResolving = false;
+    }
+
+protected:
+    void Notification(TComponent* component, TOperation operation) override
+    {
+        if (operation == opRemove) {
+            std::erase(Roots, component);
+            std::erase_if(Pending, [component](const TReader::TFixup& f) { return f.Component == component; });
+        }
+        TComponent::Notification(component, operation);
+    }
+
+private:
+    bool FResolving = false;
+};
 
 // Keeps the reader's lists free of components that are gone: it asks every
 // component the reader made or loads for a free notification.
@@ -65,6 +195,7 @@ protected:
             std::erase(FReader->FCreated, component);
             std::erase(FReader->FLoaded, component);
             std::erase_if(FReader->FFixups, [component](const TReader::TFixup& f) { return f.Component == component; });
+            std::erase_if(FReader->FPending, [component](const TReader::TFixup& f) { return f.Component == component; });
         }
         TComponent::Notification(component, operation);
     }
@@ -172,12 +303,22 @@ TComponent* TReader::ReadRootComponent(TComponent* root, TComponent* owner)
     }
     FLoaded.clear();
     FCreated.clear();
+    // The references to roots not loaded yet wait for them; this root may be
+    // one that earlier forms wait for.
+    TLoadedRoots& roots = TLoadedRoots::Instance();
+    for (const TFixup& fixup : FPending) {
+        roots.Pending.push_back(fixup);
+        roots.Watch(fixup.Component);
+    }
+    FPending.clear();
+    RegisterRoot(FRoot);
     return FRoot;
 }
 
 void TReader::Cleanup()
 {
     FFixups.clear();
+    FPending.clear();
     for (TComponent* component : FLoaded)
         component->FComponentState -= TComponentState{csLoading, csReading, csFixups};
     // Last made first: whatever a component owns was made after it.
@@ -556,22 +697,27 @@ void TReader::ReadCollection(TCollection* collection)
 
 TComponent* TReader::ResolveReference(const String& path) const
 {
-    std::vector<String> segments;
-    size_t start = 0;
-    while (true) {
-        size_t dot = path.find(u'.', start);
-        segments.push_back(path.substr(start, dot == String::npos ? String::npos : dot - start));
-        if (dot == String::npos)
-            break;
-        start = dot + 1;
-    }
+    std::vector<String> segments = SplitPath(path);
     // A name of the root's own, else the root's name as the first step ("Form1.Button1").
     TComponent* found = FRoot->FindComponent(segments[0]);
     if (!found && SameText(segments[0], FRoot->Name()))
         found = FRoot;
-    for (size_t i = 1; found && i < segments.size(); ++i)
-        found = found->FindComponent(segments[i]);
-    return found;
+    return FindBelow(found, segments);
+}
+
+void TReader::ApplyFixup(const TFixup& fixup, TComponent* target)
+{
+    String where = u"Error reading " + fixup.Context + u": ";
+    TClass expected = fixup.Prop->PropClass();
+    if (expected && !target->InheritsFrom(expected))
+        throw EFormError(OnLine(where + u"Invalid property value " + fixup.Target + u" (a " + target->ClassName() +
+                                    u" is not a " + expected->ClassName() + u")",
+                                fixup.Line));
+    try {
+        fixup.Prop->SetObject(fixup.Instance, target);
+    } catch (const Exception& e) {
+        throw EFormError(OnLine(where + e.Message(), fixup.Line));
+    }
 }
 
 void TReader::FixupReferences()
@@ -580,19 +726,22 @@ void TReader::FixupReferences()
     for (size_t i = 0; i < FFixups.size(); ++i) {
         TFixup fixup = FFixups[i];
         TComponent* target = ResolveReference(fixup.Target);
-        String where = u"Error reading " + fixup.Context + u": ";
-        if (!target)
-            throw EFormError(OnLine(where + u"Unresolved reference to '" + fixup.Target + u"'", fixup.Line));
-        TClass expected = fixup.Prop->PropClass();
-        if (expected && !target->InheritsFrom(expected))
-            throw EFormError(OnLine(where + u"Invalid property value " + fixup.Target + u" (a " + target->ClassName() +
-                                        u" is not a " + expected->ClassName() + u")",
-                                    fixup.Line));
-        try {
-            fixup.Prop->SetObject(fixup.Instance, target);
-        } catch (const Exception& e) {
-            throw EFormError(OnLine(where + e.Message(), fixup.Line));
+        std::vector<String> segments = SplitPath(fixup.Target);
+        bool local = FRoot->FindComponent(segments[0]) || SameText(segments[0], FRoot->Name());
+        if (!target && !local && segments.size() > 1) {
+            // Qualified with another root's name: that root, once it is loaded.
+            if (TComponent* other = FindGlobalRoot(segments[0])) {
+                target = FindBelow(other, segments);
+            } else {
+                FPending.push_back(fixup);
+                continue;
+            }
         }
+        if (!target)
+            throw EFormError(OnLine(u"Error reading " + fixup.Context + u": Unresolved reference to '" + fixup.Target +
+                                        u"'",
+                                    fixup.Line));
+        ApplyFixup(fixup, target);
     }
     FFixups.clear();
     for (TComponent* component : FLoaded)
@@ -865,6 +1014,54 @@ void TReader::DefineBinaryProperty(StringView name, const TStreamProc& readData,
         TBytesStream stream(std::move(bytes));
         readData(stream);
     }
+}
+
+// --- Loaded roots -------------------------------------------------------------------
+
+void RegisterRoot(TComponent* root)
+{
+    if (!root || root->IsDestroying())
+        return;
+    TLoadedRoots& roots = TLoadedRoots::Instance();
+    if (std::find(roots.Roots.begin(), roots.Roots.end(), root) == roots.Roots.end()) {
+        roots.Roots.push_back(root);
+        roots.Watch(root);
+    }
+    roots.Resolve();
+}
+
+void UnregisterRoot(TComponent* root)
+{
+    TLoadedRoots& roots = TLoadedRoots::Instance();
+    std::erase(roots.Roots, root);
+    if (root)
+        roots.Release(root);
+}
+
+TComponent* FindGlobalRoot(StringView name)
+{
+    if (name.empty())
+        return nullptr;
+    for (TComponent* root : TLoadedRoots::Instance().Roots)
+        if (!root->IsDestroying() && SameText(root->Name(), name))
+            return root;
+    return nullptr;
+}
+
+bool IsRootRegistered(const TComponent* root)
+{
+    const auto& roots = TLoadedRoots::Instance().Roots;
+    return root && std::find(roots.begin(), roots.end(), root) != roots.end();
+}
+
+void GlobalFixupReferences()
+{
+    TLoadedRoots::Instance().Resolve();
+}
+
+int PendingReferenceCount()
+{
+    return static_cast<int>(TLoadedRoots::Instance().Pending.size());
 }
 
 // --- Entry points ---------------------------------------------------------------------

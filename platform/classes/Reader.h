@@ -11,7 +11,9 @@
 //   end
 //
 // Component references are resolved by name once the whole form is read,
-// then every read component gets Loaded. A bad form raises EReadError naming
+// then every read component gets Loaded. A reference qualified with the name
+// of another root ("DataModule1.Table1") is resolved among the loaded roots;
+// while that root is not loaded it stays pending and is resolved when it is. A bad form raises EReadError naming
 // the line and the fault, and whatever the reader made is freed again.
 #pragma once
 
@@ -102,6 +104,7 @@ private:
     TClass FindComponentClass(const String& name, int line);
     TComponent* ResolveReference(const String& path) const;
     void FixupReferences();
+    void ApplyFixup(const TFixup& fixup, TComponent* target);
     void AddLoaded(TComponent* component);
     void Track(TComponent* component);
     void Cleanup();
@@ -118,11 +121,13 @@ private:
     int FObjectDepth = 0;
     int FValueDepth = 0;
     std::vector<TFixup> FFixups;
+    std::vector<TFixup> FPending;  // references to roots not loaded yet
     std::vector<TComponent*> FLoaded;
     std::vector<TComponent*> FCreated;
     TComponentReaderWatch* FWatch = nullptr;
 
     friend class TComponentReaderWatch;
+    friend class TLoadedRoots;
 };
 
 // root may be null: then a component of the form's class is made with owner.
@@ -130,3 +135,19 @@ TComponent* ReadComponentFromText(StringView text, TComponent* root, TComponent*
 // UTF-8 text (a UTF-8 or UTF-16 byte-order mark is honoured), from the
 // stream's position to its end.
 TComponent* ReadComponentFromStream(TStream& stream, TComponent* root, TComponent* owner = nullptr);
+
+// --- Loaded roots -------------------------------------------------------------
+// The roots (forms, data modules) whose components other forms may name as
+// "Root.Name". A root joins once a form has been read into it, or through
+// RegisterRoot when it is made in code; it leaves when it is freed.
+// Registering resolves the pending references that name it.
+void RegisterRoot(TComponent* root);
+void UnregisterRoot(TComponent* root);
+// Case-insensitive; the earliest registered root of that name that is not
+// being destroyed; null when none.
+TComponent* FindGlobalRoot(StringView name);
+bool IsRootRegistered(const TComponent* root);
+// Resolves the pending references whose root is loaded now.
+void GlobalFixupReferences();
+// References read but still waiting for their root to load.
+int PendingReferenceCount();

@@ -2,6 +2,7 @@
 
 #include "platform/classes/Collection.h"
 #include "platform/classes/Component.h"
+#include "platform/classes/Reader.h"
 #include "platform/classes/TypeInfo.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/Streams.h"
@@ -200,6 +201,9 @@ String TWriter::ReferenceName(TComponent* component) const
         if (owner->Name().empty())
             return {};
         path = owner->Name() + u"." + path;
+        // Another loaded root: the reader finds it by name, whatever owns it.
+        if (IsRootRegistered(owner))
+            break;
     }
     return component->Name().empty() ? String() : path;
 }
