@@ -354,27 +354,41 @@ std::vector<P> PixelCentres(DeviceContext* dc, const POINT* points, int count) {
     return pts;
 }
 
-BOOL ArcShape(HDC h, const char* name, ArcKind kind, int l, int t, int r, int b, int x1, int y1, int x2, int y2) {
+// The start every shape drawn in a box shares: the DC, the logged call, the
+// drawing scope and the box in device pixels. An empty box draws nothing.
+template <typename Body, typename... LogArgs>
+BOOL DrawBoxShape(HDC h, const char* name, const RECT& box, Body body, LogArgs... logArgs) {
     DeviceContext* dc = FindDC(h);
     if (!dc) return FALSE;
-    LogShape(dc, name, l, t, r, b, x1, y1, x2, y2);
+    LogShape(dc, name, logArgs...);
     DrawScope scope(dc);
     cairo_t* cr = scope.Cr();
     if (!cr) return FALSE;
-    RECT d = dc->ToDevice(RECT{l, t, r, b});
+    RECT d = dc->ToDevice(box);
     if (EmptyBox(d)) return TRUE;
-    Pen pen = CurrentPen(dc);
-    Box box = ShapeBox(d, pen);
-    double cx = (box.l + box.r) / 2, cy = (box.t + box.b) / 2;
-    double rx = std::max((box.r - box.l) / 2, 0.5), ry = std::max((box.b - box.t) / 2, 0.5);
-    POINT s = dc->ToDevice(x1, y1), e = dc->ToDevice(x2, y2);
-    double t1 = std::atan2((s.y + 0.5 - cy) / ry, (s.x + 0.5 - cx) / rx);
-    double t2 = std::atan2((e.y + 0.5 - cy) / ry, (e.x + 0.5 - cx) / rx);
-    if (t2 == t1) t2 = t1 - 2 * M_PI;
-    auto path = [&](cairo_t* c) { ArcPath(c, box, t1, t2, kind); };
-    if (kind != ArcKind::Arc) FillWithBrush(dc, cr, CAIRO_FILL_RULE_WINDING, path);
-    StrokeWithPen(dc, cr, pen, path);
+    body(dc, cr, d, CurrentPen(dc));
     return TRUE;
+}
+
+// GDI's rule: without a pen a filled shape stops one pixel short on the right and bottom.
+Box FilledShapeBox(const RECT& d, const Pen& pen) {
+    return pen.None ? Box{double(d.left), double(d.top), d.right - 1.0, d.bottom - 1.0} : ShapeBox(d, pen);
+}
+
+BOOL ArcShape(HDC h, const char* name, ArcKind kind, int l, int t, int r, int b, int x1, int y1, int x2, int y2) {
+    auto draw = [&](DeviceContext* dc, cairo_t* cr, const RECT& d, const Pen& pen) {
+        Box box = ShapeBox(d, pen);
+        double cx = (box.l + box.r) / 2, cy = (box.t + box.b) / 2;
+        double rx = std::max((box.r - box.l) / 2, 0.5), ry = std::max((box.b - box.t) / 2, 0.5);
+        POINT s = dc->ToDevice(x1, y1), e = dc->ToDevice(x2, y2);
+        double t1 = std::atan2((s.y + 0.5 - cy) / ry, (s.x + 0.5 - cx) / rx);
+        double t2 = std::atan2((e.y + 0.5 - cy) / ry, (e.x + 0.5 - cx) / rx);
+        if (t2 == t1) t2 = t1 - 2 * M_PI;
+        auto path = [&](cairo_t* c) { ArcPath(c, box, t1, t2, kind); };
+        if (kind != ArcKind::Arc) FillWithBrush(dc, cr, CAIRO_FILL_RULE_WINDING, path);
+        StrokeWithPen(dc, cr, pen, path);
+    };
+    return DrawBoxShape(h, name, RECT{l, t, r, b}, draw, l, t, r, b, x1, y1, x2, y2);
 }
 
 }  // namespace
@@ -429,90 +443,68 @@ BOOL Polygon(HDC h, const POINT* points, int count) {
 }
 
 BOOL Rectangle(HDC h, int left, int top, int right, int bottom) {
-    DeviceContext* dc = FindDC(h);
-    if (!dc) return FALSE;
-    LogShape(dc, "Rectangle", left, top, right, bottom);
-    DrawScope scope(dc);
-    cairo_t* cr = scope.Cr();
-    if (!cr) return FALSE;
-    RECT d = dc->ToDevice(RECT{left, top, right, bottom});
-    if (EmptyBox(d)) return TRUE;
-    Pen pen = CurrentPen(dc);
-    if (pen.None) {
-        // GDI's rule: without a pen the fill stops one pixel short on the right and bottom.
-        FillWithBrush(dc, cr, CAIRO_FILL_RULE_WINDING, [&](cairo_t* c) {
+    auto draw = [](DeviceContext* dc, cairo_t* cr, const RECT& d, const Pen& pen) {
+        if (pen.None) {
+            // GDI's rule: without a pen the fill stops one pixel short on the right and bottom.
+            FillWithBrush(dc, cr, CAIRO_FILL_RULE_WINDING, [&](cairo_t* c) {
+                cairo_new_path(c);
+                cairo_rectangle(c, d.left, d.top, d.right - d.left - 1, d.bottom - d.top - 1);
+            });
+            return;
+        }
+        Box b = ShapeBox(d, pen);
+        auto path = [&](cairo_t* c) {
             cairo_new_path(c);
-            cairo_rectangle(c, d.left, d.top, d.right - d.left - 1, d.bottom - d.top - 1);
+            cairo_rectangle(c, b.l, b.t, b.r - b.l, b.b - b.t);
+        };
+        FillWithBrush(dc, cr, CAIRO_FILL_RULE_WINDING, path);
+        StrokeWithPen(dc, cr, pen, [&](cairo_t* c) {
+            path(c);
+            cairo_set_line_join(c, CAIRO_LINE_JOIN_MITER);
         });
-        return TRUE;
-    }
-    Box b = ShapeBox(d, pen);
-    auto path = [&](cairo_t* c) {
-        cairo_new_path(c);
-        cairo_rectangle(c, b.l, b.t, b.r - b.l, b.b - b.t);
     };
-    FillWithBrush(dc, cr, CAIRO_FILL_RULE_WINDING, path);
-    StrokeWithPen(dc, cr, pen, [&](cairo_t* c) {
-        path(c);
-        cairo_set_line_join(c, CAIRO_LINE_JOIN_MITER);
-    });
-    return TRUE;
+    return DrawBoxShape(h, "Rectangle", RECT{left, top, right, bottom}, draw, left, top, right, bottom);
 }
 
 BOOL RoundRect(HDC h, int left, int top, int right, int bottom, int width, int height) {
-    DeviceContext* dc = FindDC(h);
-    if (!dc) return FALSE;
-    LogShape(dc, "RoundRect", left, top, right, bottom, width, height);
-    DrawScope scope(dc);
-    cairo_t* cr = scope.Cr();
-    if (!cr) return FALSE;
-    RECT d = dc->ToDevice(RECT{left, top, right, bottom});
-    if (EmptyBox(d)) return TRUE;
-    Pen pen = CurrentPen(dc);
-    Box b = ShapeBox(d, pen);
-    if (pen.None) b = Box{double(d.left), double(d.top), d.right - 1.0, d.bottom - 1.0};
-    double rx = std::min(std::fabs(width * dc->ScaleX) / 2, (b.r - b.l) / 2);
-    double ry = std::min(std::fabs(height * dc->ScaleY) / 2, (b.b - b.t) / 2);
-    auto path = [&](cairo_t* c) {
-        cairo_new_path(c);
-        if (rx < 0.5 || ry < 0.5) {
-            cairo_rectangle(c, b.l, b.t, b.r - b.l, b.b - b.t);
-            return;
-        }
-        auto corner = [&](double cx, double cy, double a1, double a2) {
-            cairo_save(c);
-            cairo_translate(c, cx, cy);
-            cairo_scale(c, rx, ry);
-            cairo_arc(c, 0, 0, 1, a1, a2);
-            cairo_restore(c);
+    auto draw = [&](DeviceContext* dc, cairo_t* cr, const RECT& d, const Pen& pen) {
+        Box b = FilledShapeBox(d, pen);
+        double rx = std::min(std::fabs(width * dc->ScaleX) / 2, (b.r - b.l) / 2);
+        double ry = std::min(std::fabs(height * dc->ScaleY) / 2, (b.b - b.t) / 2);
+        auto path = [&](cairo_t* c) {
+            cairo_new_path(c);
+            if (rx < 0.5 || ry < 0.5) {
+                cairo_rectangle(c, b.l, b.t, b.r - b.l, b.b - b.t);
+                return;
+            }
+            auto corner = [&](double cx, double cy, double a1, double a2) {
+                cairo_save(c);
+                cairo_translate(c, cx, cy);
+                cairo_scale(c, rx, ry);
+                cairo_arc(c, 0, 0, 1, a1, a2);
+                cairo_restore(c);
+            };
+            corner(b.r - rx, b.t + ry, -M_PI / 2, 0);
+            corner(b.r - rx, b.b - ry, 0, M_PI / 2);
+            corner(b.l + rx, b.b - ry, M_PI / 2, M_PI);
+            corner(b.l + rx, b.t + ry, M_PI, 3 * M_PI / 2);
+            cairo_close_path(c);
         };
-        corner(b.r - rx, b.t + ry, -M_PI / 2, 0);
-        corner(b.r - rx, b.b - ry, 0, M_PI / 2);
-        corner(b.l + rx, b.b - ry, M_PI / 2, M_PI);
-        corner(b.l + rx, b.t + ry, M_PI, 3 * M_PI / 2);
-        cairo_close_path(c);
+        FillWithBrush(dc, cr, CAIRO_FILL_RULE_WINDING, path);
+        StrokeWithPen(dc, cr, pen, path);
     };
-    FillWithBrush(dc, cr, CAIRO_FILL_RULE_WINDING, path);
-    StrokeWithPen(dc, cr, pen, path);
-    return TRUE;
+    return DrawBoxShape(h, "RoundRect", RECT{left, top, right, bottom}, draw, left, top, right, bottom, width,
+                        height);
 }
 
 BOOL Ellipse(HDC h, int left, int top, int right, int bottom) {
-    DeviceContext* dc = FindDC(h);
-    if (!dc) return FALSE;
-    LogShape(dc, "Ellipse", left, top, right, bottom);
-    DrawScope scope(dc);
-    cairo_t* cr = scope.Cr();
-    if (!cr) return FALSE;
-    RECT d = dc->ToDevice(RECT{left, top, right, bottom});
-    if (EmptyBox(d)) return TRUE;
-    Pen pen = CurrentPen(dc);
-    Box b = ShapeBox(d, pen);
-    if (pen.None) b = Box{double(d.left), double(d.top), d.right - 1.0, d.bottom - 1.0};
-    auto path = [&](cairo_t* c) { EllipsePath(c, b); };
-    FillWithBrush(dc, cr, CAIRO_FILL_RULE_WINDING, path);
-    StrokeWithPen(dc, cr, pen, path);
-    return TRUE;
+    auto draw = [](DeviceContext* dc, cairo_t* cr, const RECT& d, const Pen& pen) {
+        Box b = FilledShapeBox(d, pen);
+        auto path = [&](cairo_t* c) { EllipsePath(c, b); };
+        FillWithBrush(dc, cr, CAIRO_FILL_RULE_WINDING, path);
+        StrokeWithPen(dc, cr, pen, path);
+    };
+    return DrawBoxShape(h, "Ellipse", RECT{left, top, right, bottom}, draw, left, top, right, bottom);
 }
 
 BOOL Arc(HDC h, int l, int t, int r, int b, int x1, int y1, int x2, int y2) {
