@@ -12,6 +12,7 @@
 #include "platform/graphics/Metafile.h"
 #include "platform/graphics/WicImage.h"
 #include "platform/rtl/Numbers.h"
+#include "platform/rtl/Strings.h"
 #include "platform/rtl/TempFile.h"
 
 namespace {
@@ -71,12 +72,6 @@ std::unique_ptr<TWICImage> ToWicImage(TGraphic* graphic) {
     auto image = std::make_unique<TWICImage>();
     image->LoadFromStream(bytes);
     return image;
-}
-
-void AppendDigits(String& out, uint32_t value) {
-    static const char16_t Digits[] = u"0123456789";
-    if (value >= 10) AppendDigits(out, value / 10);
-    out.push_back(Digits[value % 10]);
 }
 
 }  // namespace
@@ -324,13 +319,4 @@ String KivRightTrim(StringView S) {
     return String(S.substr(0, end == StringView::npos ? 0 : end + 1));
 }
 
-String KivIntToStr(int32_t Value) {
-    String out;
-    uint32_t magnitude = static_cast<uint32_t>(Value);
-    if (Value < 0) {
-        out.push_back(u'-');
-        magnitude = 0u - magnitude;
-    }
-    AppendDigits(out, magnitude);
-    return out;
-}
+String KivIntToStr(int32_t Value) { return IntToStr(Value); }
