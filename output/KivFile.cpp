@@ -188,15 +188,21 @@ void TKivKivFile::BeginDoc() {
     FKivStartPrinterSetup = std::make_unique<TKivPrinterSetup>();
     FKivStartPrinterSetup->Assign(FKivPrinterSetup.get());
     AddPage(0);
+    FRunning = true;
     FKivPrinterSetup->WriteToKivFile(*FStream);
     WriteType(krBeginPage);
-    FRunning = true;
+}
+
+TKivStream& TKivKivFile::Recording() {
+    if (!FStream || !FRunning) throw EKivOutputError(u"The page file is not recording: its document has not begun or has ended");
+    return *FStream;
 }
 
 void TKivKivFile::NewPage() {
+    TKivStream& stream = Recording();
     WriteType(krEndPage);
-    AddPage(static_cast<int32_t>(FStream->Position()));
-    FKivPrinterSetup->WriteToKivFile(*FStream);
+    AddPage(static_cast<int32_t>(stream.Position()));
+    FKivPrinterSetup->WriteToKivFile(stream);
     WriteType(krBeginPage);
     if (FCurrFont != -1) WriteSelect(FCurrFont);
     if (FCurrPen != -1) WriteSelect(FCurrPen);
@@ -210,6 +216,9 @@ void TKivKivFile::FinishRecording() {
 }
 
 void TKivKivFile::EndDoc() {
+    // A document ends once: a second end (an abort after the end, say) would
+    // write over the file already written or append to a finished stream.
+    if (FStream && !FRunning) return;
     WriteType(krEndPage);
     KivFileInfo.Pages = FPages.Count();
     KivFileInfo.Objects = static_cast<uint16_t>(FObjects->Count());
@@ -281,7 +290,7 @@ int TKivKivFile::SelectEntry(TKivKivFileObjectTypes Kind,
 void TKivKivFile::WriteSelect(int Index) {
     TRecordBytes r(krSelect);
     r.I16(Index);
-    r.WriteTo(*FStream);
+    r.WriteTo(Recording());
 }
 
 void TKivKivFile::SetLogFont(TFont* Font, const LOGFONTW& LogFont) {
@@ -347,7 +356,7 @@ void TKivKivFile::SetBrush(TBrush* Brush) {
 void TKivKivFile::SetTextAlign(uint16_t Flags) {
     TRecordBytes r(krSetTextAlign);
     r.U16(Flags);
-    r.WriteTo(*FStream);
+    r.WriteTo(Recording());
 }
 
 void TKivKivFile::Textout(int X, int Y, const String& Text) {
@@ -355,21 +364,21 @@ void TKivKivFile::Textout(int X, int Y, const String& Text) {
     TRecordBytes r(krTextout);
     r.I16(X);
     r.I16(Y);
-    WriteCounted(*FStream, r, Text.data(), bytes);
+    WriteCounted(Recording(), r, Text.data(), bytes);
 }
 
 void TKivKivFile::MoveTo(int X, int Y) {
     TRecordBytes r(krMoveTo);
     r.I16(X);
     r.I16(Y);
-    r.WriteTo(*FStream);
+    r.WriteTo(Recording());
 }
 
 void TKivKivFile::LineTo(int X, int Y) {
     TRecordBytes r(krLineTo);
     r.I16(X);
     r.I16(Y);
-    r.WriteTo(*FStream);
+    r.WriteTo(Recording());
 }
 
 void TKivKivFile::PTextout(int X, int Y, const WideChar* Text, int Count) {
@@ -377,7 +386,7 @@ void TKivKivFile::PTextout(int X, int Y, const WideChar* Text, int Count) {
     TRecordBytes r(krPTextout);
     r.I16(X);
     r.I16(Y);
-    WriteCounted(*FStream, r, text.data(), static_cast<int32_t>(text.size()));
+    WriteCounted(Recording(), r, text.data(), static_cast<int32_t>(text.size()));
 }
 
 void TKivKivFile::ExtTextout(int X, int Y, uint16_t Options, const TRect& Rect, const WideChar* Text, int Count) {
@@ -387,7 +396,7 @@ void TKivKivFile::ExtTextout(int X, int Y, uint16_t Options, const TRect& Rect, 
     r.I16(Y);
     r.U16(Options);
     r.Rect(Rect);
-    WriteCounted(*FStream, r, text.data(), static_cast<int32_t>(text.size()));
+    WriteCounted(Recording(), r, text.data(), static_cast<int32_t>(text.size()));
 }
 
 void TKivKivFile::TextRect(const TRect& Rect, int X, int Y, const String& Text) {
@@ -396,13 +405,13 @@ void TKivKivFile::TextRect(const TRect& Rect, int X, int Y, const String& Text) 
     r.Rect(Rect);
     r.I16(X);
     r.I16(Y);
-    WriteCounted(*FStream, r, Text.data(), bytes);
+    WriteCounted(Recording(), r, Text.data(), bytes);
 }
 
 void TKivKivFile::FillRect(const TRect& Rect) {
     TRecordBytes r(krFillRect);
     r.Rect(Rect);
-    r.WriteTo(*FStream);
+    r.WriteTo(Recording());
 }
 
 void TKivKivFile::Rectangle(int X1, int Y1, int X2, int Y2) {
@@ -411,7 +420,7 @@ void TKivKivFile::Rectangle(int X1, int Y1, int X2, int Y2) {
     r.I16(Y1);
     r.I16(X2);
     r.I16(Y2);
-    r.WriteTo(*FStream);
+    r.WriteTo(Recording());
 }
 
 void TKivKivFile::RoundRect(int X1, int Y1, int X2, int Y2, int X3, int Y3) {
@@ -422,7 +431,7 @@ void TKivKivFile::RoundRect(int X1, int Y1, int X2, int Y2, int X3, int Y3) {
     r.I16(Y2);
     r.I16(X3);
     r.I16(Y3);
-    r.WriteTo(*FStream);
+    r.WriteTo(Recording());
 }
 
 void TKivKivFile::Ellipse(int X1, int Y1, int X2, int Y2) {
@@ -431,7 +440,7 @@ void TKivKivFile::Ellipse(int X1, int Y1, int X2, int Y2) {
     r.I16(Y1);
     r.I16(X2);
     r.I16(Y2);
-    r.WriteTo(*FStream);
+    r.WriteTo(Recording());
 }
 
 void TKivKivFile::WriteGraphicRecord(uint16_t Id, const TRect* Rect, int X, int Y, TGraphic* Graphic) {
@@ -454,7 +463,7 @@ void TKivKivFile::WriteGraphicRecord(uint16_t Id, const TRect* Rect, int X, int 
         r.I16(Y);
     }
     r.U16(kind);
-    r.WriteTo(*FStream);
+    r.WriteTo(Recording());
     WriteStream(saved);
 }
 
@@ -468,13 +477,13 @@ void TKivKivFile::ShadeRect(const TRect& Rect, TKivShadePercent Shade) {
     TRecordBytes r(krShadeRect);
     r.Rect(Rect);
     r.I16(Shade);
-    r.WriteTo(*FStream);
+    r.WriteTo(Recording());
 }
 
 void TKivKivFile::SetBkColor(int32_t BkColor) {
     TRecordBytes r(krSetBkColor);
     r.I32(BkColor);
-    r.WriteTo(*FStream);
+    r.WriteTo(Recording());
 }
 
 void TKivKivFile::TextJustify(const TRect& Rect, int X, int Y, const String& Text, bool EndParagraph,
@@ -484,25 +493,25 @@ void TKivKivFile::TextJustify(const TRect& Rect, int X, int Y, const String& Tex
     r.Rect(Rect);
     r.I16(X);
     r.I16(Y);
-    WriteCounted(*FStream, r, Text.data(), bytes);
+    WriteCounted(Recording(), r, Text.data(), bytes);
     TRecordBytes tail;
     tail.Bool(EndParagraph);
     tail.Rect(FullRect);
-    tail.WriteTo(*FStream);
+    tail.WriteTo(Recording());
 }
 
 void TKivKivFile::DrawBitmap(int X, int Y, TStream& Stream) {
     TRecordBytes r(krDrawBitmap);
     r.I16(X);
     r.I16(Y);
-    r.WriteTo(*FStream);
+    r.WriteTo(Recording());
     WriteStream(Stream);
 }
 
 void TKivKivFile::StretchDrawBitmap(const TRect& Rect, TStream& Stream) {
     TRecordBytes r(krStretchDrawBitmap);
     r.Rect(Rect);
-    r.WriteTo(*FStream);
+    r.WriteTo(Recording());
     WriteStream(Stream);
 }
 
@@ -513,7 +522,7 @@ void TKivKivFile::RtfDraw(const TRect& Rect, TStream& Stream, int32_t StartPos, 
     r.Bool(SetDefFont);
     r.I32(StartPos);
     r.I32(EndPos);
-    r.WriteTo(*FStream);
+    r.WriteTo(Recording());
     WriteStream(Stream);
 }
 
@@ -523,7 +532,7 @@ void TKivKivFile::DrawCheckBox(const TRect& Rect, TKivCheckStyle CheckStyle, TCo
     r.I16(CheckStyle);
     r.I32(Color);
     r.I16(Thickness);
-    r.WriteTo(*FStream);
+    r.WriteTo(Recording());
 }
 
 void TKivKivFile::DrawShapeType(TKivDrawType DrawType, int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4) {
@@ -531,7 +540,7 @@ void TKivKivFile::DrawShapeType(TKivDrawType DrawType, int X1, int Y1, int X2, i
     r.I16(DrawType);
     for (int v : {X1, X2, X3, X4}) r.I32(v);
     for (int v : {Y1, Y2, Y3, Y4}) r.I32(v);
-    r.WriteTo(*FStream);
+    r.WriteTo(Recording());
 }
 
 void TKivKivFile::PolyDrawType(TKivPolyType PolyType, std::span<const TPoint> Points) {
@@ -540,7 +549,7 @@ void TKivKivFile::PolyDrawType(TKivPolyType PolyType, std::span<const TPoint> Po
     TRecordBytes r(krPolyDrawType);
     r.I16(PolyType);
     r.I16(static_cast<int>(Points.size()));
-    r.WriteTo(*FStream);
+    r.WriteTo(Recording());
     std::vector<uint8_t> bytes(Points.size() * 8);
     uint8_t* p = bytes.data();
     for (const TPoint& pt : Points) {
@@ -549,7 +558,7 @@ void TKivKivFile::PolyDrawType(TKivPolyType PolyType, std::span<const TPoint> Po
             for (int i = 0; i < 4; ++i) *p++ = static_cast<uint8_t>(u >> (8 * i));
         }
     }
-    FStream->WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    Recording().WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
 }
 
 void TKivKivFile::WriteBarcode(uint16_t Id, int Left, int Top, int Width, int Height, int NarrowWidth,
@@ -559,7 +568,7 @@ void TKivKivFile::WriteBarcode(uint16_t Id, int Left, int Top, int Width, int He
     for (int v : {Left, Top, Width, Height, NarrowWidth, WideWidth}) r.I16(v);
     r.Bool(Inches);
     r.Bool(Vertical);
-    WriteCounted(*FStream, r, BarData.data(), bytes);
+    WriteCounted(Recording(), r, BarData.data(), bytes);
 }
 
 void TKivKivFile::Print3of9Barcode(int Left, int Top, int Width, int Height, int NarrowWidth, int WideWidth,
@@ -574,42 +583,43 @@ void TKivKivFile::Print2of5Barcode(int Left, int Top, int Width, int Height, int
 
 // --- Write primitives -----------------------------------------------------------
 
-void TKivKivFile::WriteType(uint16_t RecType) { FStream->WriteUInt16(RecType); }
-void TKivKivFile::WriteWord(uint16_t W) { FStream->WriteUInt16(W); }
-void TKivKivFile::WriteSmallInt(int16_t I) { FStream->WriteInt16(I); }
-void TKivKivFile::WriteLongInt(int32_t LI) { FStream->WriteInt32(LI); }
-void TKivKivFile::WriteBoolean(bool Value) { FStream->WriteUInt8(Value ? 1 : 0); }
+void TKivKivFile::WriteType(uint16_t RecType) { Recording().WriteUInt16(RecType); }
+void TKivKivFile::WriteWord(uint16_t W) { Recording().WriteUInt16(W); }
+void TKivKivFile::WriteSmallInt(int16_t I) { Recording().WriteInt16(I); }
+void TKivKivFile::WriteLongInt(int32_t LI) { Recording().WriteInt32(LI); }
+void TKivKivFile::WriteBoolean(bool Value) { Recording().WriteUInt8(Value ? 1 : 0); }
 
 void TKivKivFile::WriteRect(const TRect& Rect) {
     TRecordBytes r;
     r.Rect(Rect);
-    r.WriteTo(*FStream);
+    r.WriteTo(Recording());
 }
 
 void TKivKivFile::WriteString(const String& S) {
     const int32_t bytes = StringBytes(S);
     TRecordBytes r;
-    WriteCounted(*FStream, r, S.data(), bytes);
+    WriteCounted(Recording(), r, S.data(), bytes);
 }
 
 void TKivKivFile::WritePChar(const WideChar* S, int Len) {
     const AnsiString text = AnsiOf(S, Len);
     TRecordBytes r;
-    WriteCounted(*FStream, r, text.data(), static_cast<int32_t>(text.size()));
+    WriteCounted(Recording(), r, text.data(), static_cast<int32_t>(text.size()));
 }
 
 void TKivKivFile::WriteStream(TStream& S) {
+    TKivStream& stream = Recording();
     const int64_t size = S.Size();
     if (size > INT32_MAX) throw EKivFileError(u"A block is too large for a page file");
-    FStream->WriteInt32(static_cast<int32_t>(size));
+    stream.WriteInt32(static_cast<int32_t>(size));
     if (size > 0) {
         S.SetPosition(0);
-        FStream->CopyFrom(S, size);
+        stream.CopyFrom(S, size);
     }
 }
 
 void TKivKivFile::WritePrinterInfo(const TKivFilePrinterInfo& pi) {
     WriteType(krPrinterInfo);
     const auto bytes = KivPackFilePrinterInfo(pi);
-    FStream->WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    Recording().WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
 }

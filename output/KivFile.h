@@ -21,6 +21,10 @@
 #include "platform/rtl/Lists.h"
 #include "platform/rtl/Streams.h"
 
+// Recording into a page file that is not recording: its document has not
+// begun, or has ended.
+KIV_DECLARE_EXCEPTION(EKivOutputError, Exception);
+
 class TFont;
 class TPen;
 class TBrush;
@@ -122,6 +126,9 @@ public:
     ~TKivKivFile() override;
 
     // --- Document framing -------------------------------------------------
+    // NewPage, EndDoc and every recording operation below raise
+    // EKivOutputError before BeginDoc; after EndDoc they raise as well,
+    // except EndDoc itself, which then does nothing.
     void BeginDoc();
     void NewPage();
     // Closes the last page and, with CreateFile, writes FileName. When the
@@ -267,6 +274,8 @@ private:
                       bool Inches, bool Vertical, const String& BarData);
     void WriteWholeFile(TStream& Out, const TKivPrinterSetup& Setup);
     void CheckSavable();
+    // The record stream while a document is being recorded.
+    TKivStream& Recording();
     void ReadExact(void* Buffer, int64_t Count);
     void FinishRecording();
 

@@ -5,6 +5,7 @@
 
 #include "output/KivBytes.h"
 #include "output/KivFile.h"
+#include "platform/graphics/ScreenMetrics.h"
 #include "platform/rtl/TempFile.h"
 
 namespace {
@@ -271,12 +272,21 @@ void TKivKivFile::LoadFromStream(TStream& LoadStream) {
         FDescription = header.GetDescription();
         FPercentDone = 100;
     } catch (...) {
+        // Nothing of the file that was there before, nor of the one that
+        // failed, may be taken for the file's contents afterwards.
         Clear();
         FStream = std::make_unique<TKivStream>();
         FObjects = std::make_unique<TObjectList<TKivKivFileObject>>();
         KivFileHeader = TKivFileHeader();
-        KivFileInfo.Pages = 0;
-        KivFileInfo.Objects = 0;
+        KivFileInfo = TKivFileInfo();
+        const int ppi = ScreenMetrics().PixelsPerInch();
+        SetPixelsPerInchX(ppi);
+        SetPixelsPerInchY(ppi);
+        KivFilePrinterInfo = TKivFilePrinterInfo();
+        const TKivPrinterSetup fresh;
+        FKivPrinterSetup->Assign(&fresh);
+        FDescription.clear();
+        FPercentDone = 0;
         throw;
     }
 }

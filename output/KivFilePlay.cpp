@@ -1,5 +1,7 @@
 // Playback of the page file: every record of a page becomes a device call,
 // scaled from the file's resolution to the device's times the zoom.
+#include <algorithm>
+
 #include "output/KivBarCode.h"
 #include "output/KivDraw.h"
 #include "output/KivExport.h"
@@ -15,6 +17,10 @@
 #include "platform/rtl/Numbers.h"
 
 namespace {
+
+// Widest device pen a played shape gets, in device pixels: wider than any
+// page, and far inside the range device coordinates are held to.
+constexpr int KivMaxPenWidth = 1 << 20;
 
 class TPlayScale {
 public:
@@ -134,7 +140,9 @@ void TKivKivFile::PlayRecord(uint16_t RecType, HDC DC) {
         if (e && e->ObjectType == kotPen && e->SelectPen) {
             LOGPEN lp{};
             if (GetObjectW(e->SelectPen, sizeof lp, &lp) != 0) {
-                lp.lopnWidth.x = s.X(lp.lopnWidth.x);
+                // Widened in 32 bits and held to what a device pen can be,
+                // so that a wide pen at a high zoom never wraps round.
+                lp.lopnWidth.x = std::clamp(s.X32(lp.lopnWidth.x), 0, KivMaxPenWidth);
                 temp = CreatePenIndirect(&lp);
                 SelectObject(DC, temp);
             }

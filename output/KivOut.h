@@ -28,9 +28,8 @@ class TPrinter;
 class TKivOutput;
 class TKivViewer;
 
-// Drawing into a page file that is not there: the canvas has no output job,
-// or the job has no document open.
-KIV_DECLARE_EXCEPTION(EKivOutputError, Exception);
+// EKivOutputError (KivFile.h): drawing into a page file that is not there,
+// because the canvas has no output job or the job has no document open.
 
 enum TKivDestination : int { kdPrinter, kdKivFile, kdPreview, kdNoWhere };
 

@@ -62,6 +62,8 @@ TEST(KivFileCrafted, LyingFilesAreRefusedWithTheirReason) {
         {"negative page count", [](Fixture& f) { f.PagesOverride = static_cast<int32_t>(0x80000000u); }, "page table"},
         {"object count beyond the file", [](Fixture& f) { f.ObjectsOverride = 60000; }, "object table"},
         {"page outside the records", [](Fixture& f) { f.PageOffsets[0] = 100000; }, "page 1"},
+        {"page one byte past the records",
+         [](Fixture& f) { f.PageOffsets[0] = static_cast<int32_t>(f.Records.size()) + 1; }, "page 1"},
         {"negative page offset", [](Fixture& f) { f.PageOffsets[0] = -2; }, "page 1"},
         {"resolution 0", [](Fixture& f) { f.PixelsX = 0; }, "resolution"},
     };
@@ -76,6 +78,48 @@ TEST(KivFileCrafted, LyingFilesAreRefusedWithTheirReason) {
             EXPECT_NE(StringToUtf8(e.Message()).find(c.Reason), std::string::npos) << e.what();
         }
     }
+}
+
+TEST(KivFileCrafted, APageMayStartAtTheEndOfTheRecords) {
+    Fixture f = Sample();
+    f.PageOffsets.push_back(static_cast<int32_t>(f.Records.size()));
+    TKivKivFile file;
+    Load(file, f.Build());
+    ASSERT_EQ(file.Pages().Count(), 2);
+    EXPECT_TRUE(PageRecords(file, 2).empty());
+}
+
+TEST(KivFileCrafted, AFailedLoadLeavesTheObjectAsAFreshOne) {
+    Fixture good = Sample();
+    good.PixelsX = 300;
+    good.PixelsY = 600;
+    good.Copies = 3;
+    good.Description = "The one before";
+    Fixture bad = Sample();
+    bad.PageOffsets[0] = 100000;
+
+    TKivKivFile file;
+    Load(file, good.Build());
+    ASSERT_EQ(file.PixelsPerInchX(), 300);
+    ASSERT_EQ(file.KivPrinterSetup().Copies(), 3);
+    EXPECT_THROW(Load(file, bad.Build()), EKivFileError);
+
+    const TKivKivFile fresh;
+    EXPECT_EQ(file.Pages().Count(), 0);
+    EXPECT_EQ(file.Objects()->Count(), 0);
+    EXPECT_EQ(file.Stream()->Size(), 0);
+    EXPECT_EQ(file.PixelsPerInchX(), fresh.PixelsPerInchX());
+    EXPECT_EQ(file.PixelsPerInchY(), fresh.PixelsPerInchY());
+    EXPECT_EQ(file.Description(), u"");
+    EXPECT_EQ(file.UserStream().Size(), 0);
+    EXPECT_EQ(file.PercentDone(), fresh.PercentDone());
+    EXPECT_EQ(file.KivPrinterSetup().Copies(), fresh.KivPrinterSetup().Copies());
+    EXPECT_EQ(file.KivPrinterSetup().PaperSize(), fresh.KivPrinterSetup().PaperSize());
+    for (int k = kpsOrientation; k <= kpsFormName; ++k)
+        EXPECT_EQ(file.KivPrinterSetup().PrintSet(static_cast<TKivPrintSettings>(k)),
+                  fresh.KivPrinterSetup().PrintSet(static_cast<TKivPrintSettings>(k)))
+            << k;
+    EXPECT_EQ(file.KivFileHeader.Version, fresh.KivFileHeader.Version);
 }
 
 TEST(KivFileCrafted, LyingSizesInsideTheHeadingAreRefused) {

@@ -156,6 +156,38 @@ TEST(KivFilePlay, ShapesDrawWithThePenWidenedToTheDevice) {
     EXPECT_EQ(*(at + 1), "SelectObject(pen,0,2,0x000000)");
 }
 
+TEST(KivFilePlay, AWidePenKeepsItsWidthInRangeOnTheDevice) {
+    struct Case {
+        const char* Name;
+        int Width;
+        int Dpi;
+        int Zoom;
+        int Played;
+    } cases[] = {
+        {"past 16 bits", 20000, 192, 100, 40000},
+        {"held to the widest device pen", 65535, 2400, 1000, 1 << 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TKivKivFile file;
+        RecordOnePage(file, [&](TKivKivFile& f) {
+            TPen pen;
+            pen.SetWidth(c.Width);
+            f.SetPen(&pen);
+            f.Rectangle(0, 0, 1, 1);
+        });
+        file.SetHorzScale(c.Zoom);
+        file.SetVertScale(c.Zoom);
+        TLoggedDC dc(c.Dpi);
+        file.PlayPage(dc.Handle(), 1);
+        const auto all = dc.All();
+        const auto at = std::find_if(all.begin(), all.end(), [](const std::string& l) { return l.rfind("Rectangle(", 0) == 0; });
+        ASSERT_NE(at, all.end());
+        ASSERT_NE(at, all.begin());
+        EXPECT_EQ(*(at - 1), "SelectObject(pen,0," + std::to_string(c.Played) + ",0x000000)");
+    }
+}
+
 TEST(KivFilePlay, OnlyFinishedPagesOfARecordingPlayAndAFinishedFileAllPages) {
     TKivKivFile file;
     file.BeginDoc();

@@ -255,6 +255,63 @@ TEST(KivFileRecording, ASecondBeginDocStartsOver) {
     EXPECT_EQ(Ids(PageRecords(file, 2)), (std::vector<int>{101, 5, 6}));
 }
 
+TEST(KivFileRecording, ASecondEndDocLeavesTheFinishedFileAsItWas) {
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "written to a file" : "kept in memory");
+        TKivKivFile file;
+        const String path = TempPath("ended-twice.kiv");
+        file.SetCreateFile(named);
+        file.SetFileName(path);
+        file.BeginDoc();
+        file.Textout(1, 2, u"x");
+        file.EndDoc();
+        const std::vector<uint8_t> recorded = StreamBytes(file);
+        std::vector<uint8_t> written;
+        if (named) {
+            TFileStream in(path, fmOpenRead);
+            written = in.ReadBytes(in.Size());
+        }
+        file.EndDoc();
+        EXPECT_EQ(StreamBytes(file), recorded);
+        EXPECT_EQ(file.Pages().Count(), 1);
+        if (named) {
+            TFileStream in(path, fmOpenRead);
+            EXPECT_EQ(in.ReadBytes(in.Size()), written);
+            DeleteFile(path);
+        }
+    }
+}
+
+TEST(KivFileRecording, FramingAndDrawingOutsideADocumentAreRefused) {
+    struct Case {
+        const char* Name;
+        void (*Call)(TKivKivFile&);
+    } cases[] = {
+        {"NewPage", [](TKivKivFile& f) { f.NewPage(); }},
+        {"Textout", [](TKivKivFile& f) { f.Textout(1, 1, u"x"); }},
+        {"LineTo", [](TKivKivFile& f) { f.LineTo(1, 1); }},
+        {"SetPen", [](TKivKivFile& f) { TPen pen; f.SetPen(&pen); }},
+        {"DrawBitmap", [](TKivKivFile& f) { TMemoryStream s; f.DrawBitmap(1, 1, s); }},
+        {"WriteType", [](TKivKivFile& f) { f.WriteType(50); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TKivKivFile fresh;
+        EXPECT_THROW(c.Call(fresh), EKivOutputError);
+        EXPECT_EQ(fresh.Stream(), nullptr);
+
+        TKivKivFile ended;
+        ended.BeginDoc();
+        ended.EndDoc();
+        const std::vector<uint8_t> recorded = StreamBytes(ended);
+        EXPECT_THROW(c.Call(ended), EKivOutputError);
+        EXPECT_EQ(StreamBytes(ended), recorded);
+    }
+    TKivKivFile fresh;
+    EXPECT_THROW(fresh.EndDoc(), EKivOutputError);
+    EXPECT_FALSE(fresh.Running());
+}
+
 TEST(KivFileBase, PlainFileOperationsAreAbstractAndClearIsRepeatable) {
     TKivFile base;
     TMemoryStream m;

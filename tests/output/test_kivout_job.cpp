@@ -222,6 +222,33 @@ TEST_F(OutputTest, AbortOnAPageFileCompletesAndWritesWhatWasRecorded) {
     EXPECT_EQ(texts, (std::vector<String>{u"first page", u"second page"}));
 }
 
+TEST_F(OutputTest, AnAbortOrASecondEndAfterTheEndChangesNothing) {
+    const String path = InFolder("ended.kiv");
+    for (const bool abort : {true, false}) {
+        SCOPED_TRACE(abort ? "abort" : "second end");
+        TKivOutput job;
+        job.SetDestination(kdKivFile);
+        job.SetFileName(path);
+        job.BeginDoc();
+        job.KivCanvas()->Textout(10, 20, u"the only page");
+        job.EndDoc();
+        std::vector<uint8_t> written;
+        {
+            TFileStream in(path, fmOpenRead);
+            written = in.ReadBytes(in.Size());
+        }
+        const int64_t recorded = job.KivFile()->Stream()->Size();
+        if (abort)
+            job.Abort();
+        else
+            job.EndDoc();
+        TFileStream in(path, fmOpenRead);
+        EXPECT_EQ(in.ReadBytes(in.Size()), written);
+        EXPECT_EQ(job.KivFile()->Stream()->Size(), recorded);
+        EXPECT_FALSE(job.KivFile()->Running());
+    }
+}
+
 namespace {
 
 // Opens a screen document with one shape on its first page.
