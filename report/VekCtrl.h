@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "output/KivDraw.h"
+#include "platform/classes/TypeInfo.h"
 #include "platform/controls/Controls.h"
 #include "platform/graphics/Brush.h"
 #include "platform/graphics/Pen.h"
@@ -18,10 +19,27 @@
 
 class TKivCanvas;
 class TKivMemo;
+class TVekTextLabel;
 
 // The one border painter of labels, bands and the page border. With Design,
 // the dotted or silver frame of the form designer is drawn as well.
 void VekDrawBorder(TKivCanvas* Canvas, const TRect& Rect, TVekBorderType BorderType, bool Design);
+
+// Makes the label classes known to form files.
+void RegisterVekLabelClasses();
+
+// The names of the label settings in form files.
+const TEnumInfo& VekClipTypeNames();
+const TEnumInfo& VekVerticalAlignNames();
+const TEnumInfo& VekHorizontalAlignNames();
+const TEnumInfo& VekLabelBorderTypeNames();
+const TEnumInfo& VekLabelShadeNames();
+
+// UM_MODIFYLABEL names the text label by its component number, never by its
+// address: a label freed (cut to the clipboard, say) before the message is
+// handled must not be reached. The band's handler resolves the message here
+// and gets null unless the label still lives and is still one of Band's labels.
+TVekTextLabel* VekModifyLabelTarget(TVekBand* Band, const TMessage& Message);
 
 class TVekLabel : public TGraphicControl {
 public:
@@ -124,6 +142,12 @@ protected:
     void Loaded() override;
     // The tab stop of a one-line label in rich text, in twips from the row's left.
     int RtfAnchorTwips(TVekPage* oPage) const;
+    // The label's size follows its caption (designing only).
+    void ApplyAutoSize();
+    // The canvas font takes the label's font, scaled for the screen while designing.
+    void SelectLabelFont(TKivCanvas* KivCanvas, TFont* Font);
+    // Events: a before or after handler's exception is shown and printing goes on.
+    void Shown(const TVekLabelPrintEvent& Event);
 
     TVekPage* FPage = nullptr;
     TVekClipTypes FClipType = ctDefault;
@@ -150,7 +174,7 @@ protected:
 };
 
 // Fixed text or a variable's value, printed as one line or as a memo.
-class TVekTVLabel : public TVekLabel {
+class TVekTVLabel : public TVekLabel, public IVekFormatOwner {
 public:
     KIV_CLASS_INFO
     explicit TVekTVLabel(TComponent* AOwner);
@@ -183,6 +207,8 @@ public:
     int PrintMemo(TKivCanvas* KivCanvas, const TRect& Rect, int Space);
     int SpendMemo(TVekPage* oPage, int Space);
 
+    void FormatChanged() override { Invalidate(); }
+
     String GetDataNow() override;
     String GetDisplayText() override;
     void Print(TVekPage* oPage, int space) override;
@@ -198,6 +224,15 @@ protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void DefineProperties(TFiler* Filer) override;
 
+    // The memo's line height, never below one pixel.
+    int MemoLineHeight() const;
+    // The text of a one-line label: a database variable's field text when
+    // asked for, else DataNow.
+    String LineText();
+    // A continued memo on a page that holds nothing else prints one line even
+    // when the line is taller than the space, clipped to it: see PrintHeight.
+    int PrintForcedLine(TKivCanvas* KivCanvas, const TRect& Rect, int Space);
+
     TVekVar* FVariable = nullptr;
     int FDataRow = 0;
     int FWrapHeightPercent = 100;
@@ -209,6 +244,8 @@ protected:
     bool FSuppressBlankLines = false;
     bool FSuppressWhiteSpace = false;
     bool FUseDisplayText = false;
+    // Set for the chunk of PrintHeight that continues on a page holding nothing else.
+    bool FForceLine = false;
 };
 
 // A variable's value through its display format.
