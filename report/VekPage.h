@@ -12,6 +12,7 @@
 #include "platform/controls/Forms.h"
 #include "platform/graphics/Pen.h"
 #include "platform/rtl/StringList.h"
+#include "report/PSetup.h"
 #include "report/VekTypes.h"
 #include "report/VekUnits.h"
 
@@ -24,11 +25,17 @@ class TKivPrinter;
 class TKivViewer;
 class TCustomForm;
 
-class TVekPage : public TScrollBox {
+// Frees the page's rich-text writer where its class is known.
+struct TVekRtfFileFree {
+    void operator()(TVekRtfFile* Rtf) const;
+};
+
+class TVekPage : public TScrollBox, public IVekSetupPage {
 public:
     KIV_CLASS_INFO
     explicit TVekPage(TComponent* AOwner);
     ~TVekPage() override;
+    // The design-time delete guard: refuses before anything changes.
     void BeforeDestruction() override;
 
     // --- Structure --------------------------------------------------------------------
@@ -184,6 +191,10 @@ public:
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
     virtual void Run();
 
+    // The page setup's view of its page.
+    TComponent* SetupPageComponent() override { return this; }
+    void PageSetupChanged() override;
+
     // --- Run services -------------------------------------------------------------------------
     TKivOutput* PrintTo() const { return FPrintTo; }
     void SetPrintTo(TKivOutput* Value) { FPrintTo = Value; }
@@ -297,6 +308,8 @@ public:
     // The text of the last error dropped by a generation step, for the caller to read.
     const String& LastError() const { return FLastError; }
 
+    void Dispatch(TMessage& Message) override;
+
 protected:
     void DefineProperties(TFiler* Filer) override;
     void Loaded() override;
@@ -398,7 +411,7 @@ private:
     bool FInProcess = false;
     bool FContinuous = false;
     int FPFHeight = 0;
-    std::unique_ptr<TVekRtfFile> FRtf;
+    std::unique_ptr<TVekRtfFile, TVekRtfFileFree> FRtf;
     String FLastError;
 };
 
@@ -409,3 +422,6 @@ public:
     KIV_CLASS_INFO
     explicit TVekGrouppage(TComponent* AOwner) : TVekPage(AOwner) {}
 };
+
+// Registers the page classes for streaming.
+void RegisterVekPageClasses();
