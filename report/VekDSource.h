@@ -29,18 +29,35 @@ public:
     TDataSource* DataSource = nullptr;
     bool CloseDataSource = false;
     bool UnableToActivate = false;
+
+private:
+    // Whether the data set was open before this entry first met it; such a
+    // data set is never closed by the entry, even after it reopened it.
+    bool FFoundActive = false;
+    bool FMet = false;
 };
+
+class TKivDataSourceWatch;
 
 class TKivDataSourceManager : public TObject {
 public:
     TKivDataSourceManager();
     ~TKivDataSourceManager() override;
 
-    // Whether DS's data set is open after this call; opens it on first meeting.
+    // Whether DS's data set is open after this call; opens it on first
+    // meeting, and again whenever it was closed since.
     bool ActivateDataSource(TDataSource* DS);
     void CloseDataSources();
 
     std::vector<std::unique_ptr<TKivDataSource>> DSList;
+
+private:
+    friend class TKivDataSourceWatch;
+    // A data source being freed: its entry closes what it opened and goes.
+    void DataSourceFreed(TDataSource* DS);
+
+    // Hears of freed data sources for the manager (a plain object cannot).
+    std::unique_ptr<TKivDataSourceWatch> FWatch;
 };
 
 class TVekDSGuide;

@@ -24,12 +24,19 @@ TVekDataTypes GetKivDataType(TFieldType fieldType);
 // Formatted BCD fields become currency variables when set (off at start-up).
 extern bool vekvarFmtBCDUseCurrency;
 
+// The names of TVekDataTypes, for the published DataType.
+const TEnumInfo& VekDataTypeNames();
+
+// Registers the level, variable and data-source guide classes for form files.
+void RegisterVekVarClasses();
+
 // --- Update level ---------------------------------------------------------------------
 
 class TVekLevel : public TControl {
 public:
     KIV_CLASS_INFO
     explicit TVekLevel(TComponent* AOwner);
+    ~TVekLevel() override;
 
     // The level's index in its page's level list; numbered at every run start.
     int Level() const { return FLevel; }
@@ -84,6 +91,9 @@ public:
 
     // The page that is the variable's parent, or null.
     TVekPage* Page() const;
+    // The data type the variable will have once initialized; a database
+    // variable that is not bound yet answers from its field definition.
+    virtual TVekDataTypes ExpectedDataType() { return GetDataType(); }
 
     String AsString() { return GetAsString(); }
     int32_t AsInteger() { return GetAsInteger(); }
@@ -135,6 +145,13 @@ protected:
     void Loaded() override;
     void DefineProperties(TFiler* Filer) override;
 
+    // The current value; raises the bad-datatype error while there is none.
+    TVekData& Current();
+    // Tells the page that its variables changed, unless it is going away.
+    void NotifyVarChanged();
+    // Takes Level without page notice, watching it for removal.
+    void TakeUpdateLevel(TVekLevel* Level);
+
     std::unique_ptr<TVekData> FDataLast;
     std::unique_ptr<TVekData> FDataNow;
     bool FAutovar = false;
@@ -167,6 +184,7 @@ public:
     TFieldType FieldDataType() { return GetFieldDataType(); }
 
     TVekDataTypes GetDataType() override;
+    TVekDataTypes ExpectedDataType() override;
     void UpdateData() override;
     void Initialize() override;
     virtual TFieldType GetFieldDataType();
@@ -176,6 +194,9 @@ protected:
 
 private:
     void ActiveChange(TObject* Sender);
+    // Reads the bound field into the current value by the field's type.
+    void ReadField(TField& Field);
+    void ReadMemo();
 
     int FFieldNo = -1;
     String FDataField;
@@ -265,6 +286,13 @@ protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
+    // The accumulator of Level, checked against the lists.
+    int LevelIndex(TVekLevel* Level) const;
+    bool WatchedIsCurrency() const;
+    // Adds one value to every level that accumulates, applying pending
+    // resets; all levels change or, when one refuses, none.
+    void Accumulate(double x, Currency c, bool n);
+
     TVekVar* FVariable = nullptr;
     std::unique_ptr<std::vector<std::unique_ptr<TVekData>>> FDataNowList;
     std::unique_ptr<std::vector<std::unique_ptr<TVekData>>> FDataLastList;
