@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "platform/classes/Component.h"
 #include "platform/gdi/Gdi.h"
@@ -207,25 +208,28 @@ void KivSetTextJustify(HDC DC, int x, int y, const String& Text, int Width) {
     MoveToEx(DC, x, y, nullptr);
     int pos = x;
     const int n = static_cast<int>(Text.size());
-    auto gapAt = [&](int drawn, int rest) {
+    // Each character is measured once; what is still to be drawn is a running
+    // sum, so that a line of any length takes time in proportion to it.
+    std::vector<int> widths(static_cast<size_t>(n));
+    int64_t rest = 0;
+    for (int i = 0; i < n; ++i) {
+        widths[static_cast<size_t>(i)] = TextWidth(DC, &Text[static_cast<size_t>(i)], 1);
+        rest += widths[static_cast<size_t>(i)];
+    }
+    auto gapAt = [&](int64_t drawn, int64_t after) {
         if (gaps - used == 0) return 0;
-        return (Width - drawn - rest - 1) / (gaps - used);
+        return static_cast<int>((Width - drawn - after - 1) / (gaps - used));
     };
     for (int i = 0; i < n; ++i) {
         const int k = backwards ? n - 1 - i : i;  // from 0
-        const char16_t c = Text[k];
+        const char16_t c = Text[static_cast<size_t>(k)];
+        const int w = widths[static_cast<size_t>(k)];
+        rest -= w;  // the characters not drawn yet
         const int cp = pos;
-        if (backwards)
-            pos -= TextWidth(DC, &c, 1);
-        else
-            pos += TextWidth(DC, &c, 1);
+        pos = backwards ? pos - w : pos + w;
         TextOutW(DC, cp, y, &c, 1);
         if (used < gaps && c == u' ') {
-            int gap;
-            if (backwards)
-                gap = gapAt(x - pos, TextWidth(DC, Text.data(), static_cast<size_t>(k)));
-            else
-                gap = gapAt(pos - x, TextWidth(DC, Text.data() + k + 1, static_cast<size_t>(n - k - 1)));
+            const int gap = backwards ? gapAt(x - pos, rest) : gapAt(pos - x, rest);
             pos = backwards ? pos - gap : pos + gap;
             MoveToEx(DC, pos, y, nullptr);
             ++used;

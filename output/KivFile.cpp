@@ -152,6 +152,7 @@ void TKivKivFile::Clear() {
     FCurrFont = FCurrPen = FCurrBrush = -1;
     FObjects.reset();
     FUserStream.Clear();
+    FExceptionText.clear();
 }
 
 void TKivKivFile::SetUserStream(TStream& Value) {

@@ -81,6 +81,9 @@ public:
     void SetSetOrigin(bool Value) { FSetOrigin = Value; }
     bool IgnorePrinterSettings() const { return FIgnorePrinterSettings; }
     void SetIgnorePrinterSettings(bool Value) { FIgnorePrinterSettings = Value; }
+    // Of a print target: why its print job ended. Of a page file: why the
+    // last picture that could not be decoded was left out of a played page
+    // (kept until the file is cleared, loaded or recorded again).
     const String& ExceptionText() const { return FExceptionText; }
 
 protected:

@@ -154,6 +154,15 @@ void TKivKivFile::PlayRecord(uint16_t RecType, HDC DC) {
         }
     };
     auto blockStream = [&]() { return TBytesStream(r.Block); };
+    // A picture that cannot be decoded draws nothing, as an empty one does,
+    // and the rest of the page still plays; its error stays readable.
+    auto DrawPicture = [&](auto draw) {
+        try {
+            draw();
+        } catch (const EInvalidGraphic& e) {
+            FExceptionText = e.Message();
+        }
+    };
     // Monochrome pictures take the colours of the selected brush and font,
     // as they do when the canvas draws on a device.
     auto pictureColours = [&]() {
@@ -354,7 +363,7 @@ void TKivKivFile::PlayRecord(uint16_t RecType, HDC DC) {
             break;
         }
         pictureColours();
-        KivStretchDrawBitMap(DC, rect, graphic.get());
+        DrawPicture([&] { KivStretchDrawBitMap(DC, rect, graphic.get()); });
         break;
     }
     case krDrawBitmap:
@@ -368,16 +377,18 @@ void TKivKivFile::PlayRecord(uint16_t RecType, HDC DC) {
             break;
         }
         pictureColours();
-        TKivBitmap bitmap;
-        bitmap.LoadFromStream(&block);
-        if (r.Id == krDrawBitmap) {
-            // The zoom shows in the bitmap's natural size on the device.
-            bitmap.SetPixelsPerInch(MulDiv(PixelsPerInchX(), 100, FVertScale));
-            bitmap.Draw(DC, s.X(r.X), s.Y(r.Y));
-        } else {
-            bitmap.SetPixelsPerInch(PixelsPerInchX());
-            bitmap.StretchDraw(DC, s.Rect(r.Rect));
-        }
+        DrawPicture([&] {
+            TKivBitmap bitmap;
+            bitmap.LoadFromStream(&block);
+            if (r.Id == krDrawBitmap) {
+                // The zoom shows in the bitmap's natural size on the device.
+                bitmap.SetPixelsPerInch(MulDiv(PixelsPerInchX(), 100, FVertScale));
+                bitmap.Draw(DC, s.X(r.X), s.Y(r.Y));
+            } else {
+                bitmap.SetPixelsPerInch(PixelsPerInchX());
+                bitmap.StretchDraw(DC, s.Rect(r.Rect));
+            }
+        });
         break;
     }
     case krRtfDraw: {

@@ -142,6 +142,8 @@ public:
     std::string TextState();
     std::string ShapeState();
     std::string FillState(HBRUSH brush);
+    // UTF-16 units measured by text-extent queries, for GdiMeasuredTextUnits.
+    int64_t MeasuredUnits = 0;
 
     // --- DIB sections -----------------------------------------------------------------
     BitmapObject* DibSelected();  // the selected bitmap when it is a DIB section

@@ -7,6 +7,7 @@
 #include <cairo.h>
 
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/gdi/GdiTypes.h"
 #include "platform/rtl/Strings.h"
@@ -61,6 +62,9 @@ void GdiSetWindowDCProvider(GdiWindowDCProvider provider, GdiWindowDCRelease rel
 // palettes, regions) and live DCs; tests compare them before and after.
 int GdiLiveObjectCount();
 int GdiLiveDCCount();
+// UTF-16 units a DC has measured through GetTextExtentPoint32W since it was
+// made (0 for an unknown DC): lets tests see how much measuring a layout costs.
+int64_t GdiMeasuredTextUnits(HDC dc);
 
 enum class GdiDCKind { Memory, Image, Screen, Printer, Information };
 

@@ -7,6 +7,7 @@
 
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiDevices.h"
 
 using namespace gdi;
 
@@ -222,10 +223,16 @@ BOOL GetTextExtentPoint32W(HDC h, LPCWSTR text, int count, SIZE* size) {
     DeviceContext* dc = FindDC(h);
     if (!dc || !size || count < 0 || (count > 0 && !text)) return FALSE;
     FontInstance* f = dc->Font();
+    dc->MeasuredUnits += count;
     int total = count > 0 ? Measure(dc, f, text, count, nullptr) : 0;
     size->cx = dc->LogicalWidth(total);
     size->cy = dc->LogicalHeight(f->Metrics.tmHeight);
     return TRUE;
+}
+
+int64_t GdiMeasuredTextUnits(HDC h) {
+    DeviceContext* dc = FindDC(h);
+    return dc ? dc->MeasuredUnits : 0;
 }
 
 BOOL GetTextMetricsW(HDC h, TEXTMETRICW* metrics) {

@@ -188,6 +188,23 @@ TEST(KivFilePlay, AWidePenKeepsItsWidthInRangeOnTheDevice) {
     }
 }
 
+TEST(KivFilePlay, AJustifiedLineMeasuresEachCharacterOnce) {
+    String text;
+    for (int i = 0; i < 6000; ++i) text += u"ab ";
+    text += u"end";
+    TKivKivFile file;
+    RecordOnePage(file, [&](TKivKivFile& f) {
+        TFont font;
+        f.SetFont(&font);
+        f.TextJustify(Rect(0, 0, 30000, 10), 0, 0, text, false, Rect(0, 0, 30000, 10));
+    });
+    TLoggedDC dc(96);
+    GdiSetCallLog(dc.Handle(), false);
+    file.PlayPage(dc.Handle(), 1);
+    EXPECT_GT(GdiMeasuredTextUnits(dc.Handle()), 0);
+    EXPECT_LE(GdiMeasuredTextUnits(dc.Handle()), 3 * static_cast<int64_t>(text.size()));
+}
+
 TEST(KivFilePlay, OnlyFinishedPagesOfARecordingPlayAndAFinishedFileAllPages) {
     TKivKivFile file;
     file.BeginDoc();
@@ -391,7 +408,7 @@ TEST(KivFilePlay, PicturesDrawScaledInTheBrushAndFontColours) {
 // A bitmap record whose bytes do not load stops the page with the picture's
 // error, and the record stream is back where it was; a graphic record whose
 // bytes are no picture at all draws nothing and the page goes on.
-TEST(KivFilePlay, ABrokenBitmapStopsThePageWithItsErrorAndNoPictureDrawsNothing) {
+TEST(KivFilePlay, ABrokenPictureDrawsNothingAndThePageGoesOnWithItsErrorKept) {
     const kivpic::Bytes broken = SmallBmp(10);
     {
         TKivBitmap bitmap;
@@ -431,14 +448,17 @@ TEST(KivFilePlay, ABrokenBitmapStopsThePageWithItsErrorAndNoPictureDrawsNothing)
         });
         const int64_t before = file.Stream()->Position();
         TLoggedDC dc(96);
-        if (c.Raises) {
-            EXPECT_THROW(file.PlayPage(dc.Handle(), 1), EInvalidGraphic);
-            EXPECT_EQ(dc.Drawing(), (std::vector<std::string>{"MoveToEx(1,2)"}));
-        } else {
-            EXPECT_NO_THROW(file.PlayPage(dc.Handle(), 1));
-            EXPECT_EQ(dc.Drawing(), (std::vector<std::string>{"MoveToEx(1,2)", "MoveToEx(3,4)"}));
-        }
+        EXPECT_NO_THROW(file.PlayPage(dc.Handle(), 1));
+        std::vector<std::string> drawn;
+        for (const std::string& line : dc.Drawing())
+            if (line.rfind("MoveToEx", 0) == 0 || line.rfind("StretchDIBits", 0) == 0) drawn.push_back(line);
+        EXPECT_EQ(drawn, (std::vector<std::string>{"MoveToEx(1,2)", "MoveToEx(3,4)"}));
         EXPECT_EQ(file.Stream()->Position(), before);
+        // The bitmap reader's reason is kept; the picture loaders of the
+        // other two find no picture at all, which is no error.
+        EXPECT_EQ(file.ExceptionText().empty(), !c.Raises) << StringToUtf8(file.ExceptionText());
+        file.Clear();
+        EXPECT_TRUE(file.ExceptionText().empty());
     }
 }
 
