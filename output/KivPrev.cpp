@@ -118,15 +118,27 @@ void TKivPreview::SetDescription(const String& Value)
 
 void TKivPreview::LoadFromStream(TStream& Stream)
 {
-    FFiler->LoadFromStream(Stream);
-    PaintThroughPaintPage();
-    FPage = -1;
-    SetPage(1);
+    // Into a file of its own first: a load that fails leaves the file that
+    // is shown as it was.
+    TKivFiler loaded;
+    loaded.LoadFromStream(Stream);
+    ShowLoaded(loaded);
 }
 
 void TKivPreview::LoadFromFile(const String& FileName)
 {
-    FFiler->LoadFromFile(FileName);
+    TKivFiler loaded;
+    loaded.LoadFromFile(FileName);
+    ShowLoaded(loaded);
+}
+
+void TKivPreview::ShowLoaded(TKivFiler& Loaded)
+{
+    TKivFile* file = Loaded.KivFile();
+    if (!file)
+        return;
+    Loaded.SetKivFile(nullptr);
+    FFiler->SetKivFile(file);
     PaintThroughPaintPage();
     FPage = -1;
     SetPage(1);

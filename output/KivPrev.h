@@ -43,6 +43,9 @@ public:
 
     void LoadFromStream(TStream& Stream);
     void LoadFromFile(const String& FileName);
+    // Shows the file that Loaded holds, which this preview takes over; the
+    // file shown before is freed. Nothing when Loaded holds none.
+    void ShowLoaded(TKivFiler& Loaded);
     // The holder takes AF over; nothing for null.
     void LoadFromKivFile(TKivFile* AF);
     void SaveToFile(const String& FileName);

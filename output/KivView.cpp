@@ -729,10 +729,13 @@ void TKivViewer::Open1Click(TObject*)
         return;
     if (!OpenFileDialog->Execute())
         return;
+    // Loaded aside first: a file that fails to load leaves the shown one.
+    TKivFiler loaded;
+    loaded.LoadFromFile(OpenFileDialog->FileName());
     TKivFile* shown = CurrentPreview->Filer()->KivFile();
     if (shown == OtherPreview(CurrentPreview)->Filer()->KivFile() || shown == FBorrowed)
         LetGo(CurrentPreview);
-    CurrentPreview->LoadFromFile(OpenFileDialog->FileName());
+    CurrentPreview->ShowLoaded(loaded);
     UpdatePage();
 }
 

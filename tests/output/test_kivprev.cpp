@@ -288,6 +288,26 @@ TEST_F(KivPreviewTest, PrintFromWithinARunningPrintIsRefused)
     EXPECT_FALSE(Preview->Printing());
 }
 
+TEST_F(KivPreviewTest, APageFileThatFailsToLoadKeepsTheShownFile)
+{
+    Show(3);
+    Preview->SetPage(2);
+    TKivFile* shown = Preview->Filer()->KivFile();
+    TKivKivFile other;
+    RecordPages(other, 2);
+    TMemoryStream whole;
+    other.SaveToStream(whole);
+    // Its heading is sound; the rest is cut off.
+    TMemoryStream damaged;
+    whole.SetPosition(0);
+    damaged.CopyFrom(whole, 300);
+    damaged.SetPosition(0);
+    EXPECT_THROW(Preview->LoadFromStream(damaged), EKivFileError);
+    EXPECT_EQ(Preview->Filer()->KivFile(), shown);
+    EXPECT_EQ(Preview->PageCount(), 3);
+    EXPECT_EQ(Preview->Page(), 2);
+}
+
 TEST_F(KivPreviewTest, LoadingSomethingElseKeepsTheShownFile)
 {
     Show(2);

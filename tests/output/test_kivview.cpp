@@ -256,6 +256,30 @@ TEST_F(KivViewerTest, SharedFileIsFreedExactlyOnce)
     }
 }
 
+TEST_F(KivViewerTest, OpeningADamagedPageFileKeepsTheReportShown)
+{
+    const String good = SavedFile(2, "good.kiv");
+    const String damaged = S((Folder / "damaged.kiv").string());
+    std::filesystem::copy_file(StringToUtf8(good), StringToUtf8(damaged));
+    // The heading stays sound; the page table and records are gone.
+    std::filesystem::resize_file(StringToUtf8(damaged), 300);
+    for (const bool twoPages : {false, true}) {
+        SCOPED_TRACE(twoPages ? "shown on both sides" : "shown alone");
+        Freed = 0;
+        TCountedFile* shown = ShowCounted(3, &Freed);
+        if (twoPages)
+            Viewer->TwoPagesClick(Viewer);
+        AnswerDialogWith(damaged);
+        EXPECT_THROW(Viewer->Open1Click(Viewer), EKivFileError);
+        EXPECT_EQ(Freed, 0);
+        EXPECT_EQ(Viewer->CurrentPreview->Filer()->KivFile(), shown);
+        EXPECT_EQ(Viewer->CurrentPreview->PageCount(), 3);
+        Viewer->Free();
+        Viewer = new TKivViewer(nullptr);
+        EXPECT_EQ(Freed, 1);
+    }
+}
+
 TEST_F(KivViewerTest, FileBeingGeneratedIsOnlyBorrowed)
 {
     auto* file = new TCountedFile(&Freed);
