@@ -21,6 +21,9 @@ class TDataSource;
 class TDataSet;
 class TVekReserveSpace;
 
+// Registers the band kinds, the group and the reserve space for streaming.
+void RegisterVekBandClasses();
+
 class TVekBand : public TCustomPanel {
 public:
     KIV_CLASS_INFO
@@ -54,7 +57,8 @@ public:
     virtual void SetOrder(int Value);
     // Sets Order without re-ordering the page's bands.
     void SetOrderDirect(int n) { FOrder = n; }
-    // The band this band is attached to (band kinds), or null.
+    // The band this band is attached to (band kinds), or null. A band that
+    // would reach itself through the chain of attachments is refused.
     TVekBand* Band() const { return FBand; }
     void SetBand(TVekBand* Value);
     bool KeepTogether() const { return FKeepTogether; }
@@ -84,7 +88,8 @@ public:
     bool GetAllowDelete() const;
     bool OkDelete() const { return GetAllowDelete(); }
     // The main band at the top of the chain of Band references; the band
-    // itself for a plain band, null where the chain breaks.
+    // itself for a plain band, null where the chain breaks. A chain that
+    // comes back on itself raises.
     virtual TVekBand* GetMainBand();
     TVekBand* MainBand() { return GetMainBand(); }
     int PixelsPerInch() const;
@@ -120,6 +125,27 @@ protected:
     void Paint() override;
     void BeforePrintEvent();
     void AfterPrintEvent();
+    // Kinds whose main band is the one their Band leads to.
+    virtual bool FollowsBand() const { return false; }
+    // The walk along Band references that the following kinds answer with.
+    TVekBand* FollowMainBand();
+    // Designing and not reading: the page orders and lays out its bands again.
+    void ReorderPage();
+
+private:
+    // The largest height the labels still printing announce, at least 0.
+    int LabelsSpendHeight(TVekPage* oPage, int Space);
+    bool AllLabelsEnded() const;
+    // Shade, background and border of a strip of the page.
+    void DrawShade(TKivCanvas* Canvas, const TRect& Rect);
+    void SelectPenAndBrush(TKivCanvas* Canvas);
+    // One past the last rich-text row in which a label can still write.
+    int RtfRowLimit();
+    // The page's labels follow the band onto and off its page.
+    void JoinPage(TVekPage* NewPage);
+    void LeavePage();
+
+protected:
 
     TVekList<TVekLabel> FLabels;
     bool FVisible = true;
@@ -158,6 +184,9 @@ public:
 
     TVekBand* GetMainBand() override;
     void SetParent(TWinControl* AParent) override;
+
+protected:
+    bool FollowsBand() const override { return true; }
 
 private:
     bool FAbove = false;
@@ -219,17 +248,26 @@ public:
 
     TVekBand* GetMainBand() override;
     void SetParent(TWinControl* AParent) override;
+    void SetNewPageRepeat(bool Value) override;
 
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void DefineProperties(TFiler* Filer) override;
+    bool FollowsBand() const override { return true; }
 
 private:
+    // The filter's answer for the record the data stand on.
+    bool Accepted();
+    // Accepted: OnAfterDataSkip; refused: on to the next record.
+    void TestRecord();
+
     TDataSet* FDataSet = nullptr;
     std::unique_ptr<TDataLink> FDataLink;
     bool FDataIsFinished = false;
     TVekDataRange FDataRange = drAllRecords;
     bool FCloseDataSet = false;
+    // Moves that failed in a row; a move that keeps failing ends the data.
+    int FFailedSkips = 0;
 };
 
 // Printed once before the records of the sub-data band it heads.
@@ -240,6 +278,9 @@ public:
 
     TVekBand* GetMainBand() override;
     void SetParent(TWinControl* AParent) override;
+
+protected:
+    bool FollowsBand() const override { return true; }
 };
 
 // Printed once after the records of its sub-data band.

@@ -41,6 +41,9 @@ public:
 
     // The break test.
     bool CheckBroken();
+    // Refuses, before a run starts, a group whose break test cannot work: one
+    // keyed on a variable whose values have no text (blob or graphic).
+    void CheckRunnable();
     bool IsBroken() { return CheckBroken(); }
     bool GetAllowDelete() const;
     bool OkDelete() const { return GetAllowDelete(); }
@@ -79,7 +82,7 @@ public:
     explicit TVekReserveSpace(TVekBand* AOwner);
 
     TVekBand* Band() const { return FBand; }
-    void SetBand(TVekBand* Value) { FBand = Value; }
+    void SetBand(TVekBand* Value);
     int BandCount() const { return FBandCount; }
     void SetBandCount(int Value) { FBandCount = Value; }
     int Space() const { return FSpace; }
