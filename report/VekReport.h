@@ -115,6 +115,11 @@ protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
+    // Frees the viewer of a run that ends early, after the job let go of its page file.
+    void DetachViewer();
+    // The page's own status handler comes back when a pass's status window is done.
+    void RestoreStatusHook();
+
     std::unique_ptr<TVekRptDsgn> FRepDesign;
     TVekList<TVekPage> FPages;
     TVekPage* FPage = nullptr;
@@ -139,4 +144,5 @@ private:
     String FExceptionText;
     bool FKivDestroying = false;
     int FPixelsPerInch = 96;
+    TVekOnUpdateStatus FSavedOnUpdateStatus;
 };
