@@ -1,10 +1,14 @@
 #include "platform/controls/Application.h"
 
+#include <chrono>
 #include <exception>
+#include <thread>
 
 #include "platform/classes/ClassDef.h"
 #include "platform/controls/Controls.h"
+#include "platform/controls/DisplayBackEnd.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/Timers.h"
 #include "platform/controls/WindowTable.h"
 #include "platform/printers/PrinterSetupDialog.h"
 
@@ -75,7 +79,14 @@ void TApplication::Notification(TComponent* component, TOperation operation)
     TComponent::Notification(component, operation);
 }
 
-TAnswerProvider* TApplication::AnswerProvider() { return FProvider ? FProvider : &FDefaultProvider; }
+TAnswerProvider* TApplication::AnswerProvider()
+{
+    if (FProvider)
+        return FProvider;
+    if (TAnswerProvider* user = CurrentDisplay().UserAnswers())
+        return user;
+    return &FDefaultProvider;
+}
 
 bool TApplication::HandleMessage()
 {
@@ -91,9 +102,44 @@ bool TApplication::HandleMessage()
 
 void TApplication::ProcessMessages()
 {
+    try {
+        CurrentDisplay().PumpEvents();
+    } catch (...) {
+        HandleException(this);
+    }
+    PostDueTimers();
     while (HandleMessage()) {
     }
     TControlCanvas::FreeDeviceContexts();
+    try {
+        CurrentDisplay().Refresh();
+    } catch (...) {
+        HandleException(this);
+    }
+}
+
+void TApplication::Run()
+{
+    FTerminated = false;
+    if (FMainForm)
+        FMainForm->Show();
+    const bool hadMainForm = FMainForm != nullptr;
+    for (;;) {
+        ProcessMessages();
+        if (FTerminated || (hadMainForm && !FMainForm))
+            break;
+        if (PostedMessageCount() > 0)
+            continue;
+        const int timer = MillisecondsToNextTimer();
+        if (CurrentDisplay().Interactive()) {
+            CurrentDisplay().WaitForEvents(timer);
+            continue;
+        }
+        // Without a display only a timer can bring anything more.
+        if (timer < 0)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(timer));
+    }
 }
 
 void TApplication::HandleException(TObject* sender)

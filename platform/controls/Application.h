@@ -66,10 +66,17 @@ public:
     TCustomForm* MainForm() const { return FMainForm; }
     void SetMainForm(TCustomForm* form);
 
-    // Runs every queued message, including those posted meanwhile, then
-    // gives back the device contexts canvases took outside painting.
-    // A handler's exception goes to HandleException and the loop goes on.
+    // Turns what the display sent into messages, runs every queued message
+    // (including those posted meanwhile and due timers), gives back the
+    // device contexts canvases took outside painting, and brings the
+    // display's windows up to date. A handler's exception goes to
+    // HandleException and the loop goes on.
     void ProcessMessages();
+    // The application's loop: shows the main form and runs messages until
+    // Terminate (closing the main form) or until the main form is gone,
+    // waiting for the display between them. Without a display nothing can
+    // arrive, so it returns once the queue is empty and no timer runs.
+    void Run();
     // Runs one queued message; false when there was none.
     bool HandleMessage();
     void Terminate() { FTerminated = true; }

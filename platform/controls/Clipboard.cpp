@@ -2,6 +2,8 @@
 
 #include <unordered_map>
 
+#include "platform/controls/DisplayBackEnd.h"
+
 UINT RegisterClipboardFormat(const String& name)
 {
     static std::unordered_map<String, UINT> formats;
@@ -13,7 +15,14 @@ UINT RegisterClipboardFormat(const String& name)
     return number;
 }
 
-String TClipboard::AsText() const { return FHasText ? FText : String(); }
+String TClipboard::AsText() const
+{
+    if (CurrentDisplay().ClipboardIsForeign()) {
+        String text;
+        return CurrentDisplay().ForeignClipboardText(text) ? text : String();
+    }
+    return FHasText ? FText : String();
+}
 
 void TClipboard::SetAsText(const String& text)
 {
@@ -21,10 +30,15 @@ void TClipboard::SetAsText(const String& text)
         Clear();
     FText = text;
     FHasText = true;
+    Publish();
 }
 
 bool TClipboard::HasFormat(UINT format) const
 {
+    if (CurrentDisplay().ClipboardIsForeign()) {
+        String text;
+        return (format == CF_TEXT || format == CF_UNICODETEXT) && CurrentDisplay().ForeignClipboardText(text);
+    }
     if (format == CF_TEXT || format == CF_UNICODETEXT)
         return FHasText;
     return FData.count(format) != 0;
@@ -35,6 +49,7 @@ void TClipboard::Clear()
     FData.clear();
     FText.clear();
     FHasText = false;
+    Publish();
 }
 
 void TClipboard::SetBuffer(UINT format, const std::vector<uint8_t>& bytes)
@@ -42,10 +57,14 @@ void TClipboard::SetBuffer(UINT format, const std::vector<uint8_t>& bytes)
     if (FOpenCount == 0)
         Clear();
     FData[format] = bytes;
+    Publish();
 }
 
 std::vector<uint8_t> TClipboard::GetBuffer(UINT format) const
 {
+    // Another program's clipboard holds only text for this process.
+    if (CurrentDisplay().ClipboardIsForeign())
+        return {};
     auto it = FData.find(format);
     return it == FData.end() ? std::vector<uint8_t>() : it->second;
 }
@@ -62,7 +81,17 @@ void TClipboard::Close()
         --FOpenCount;
 }
 
-int TClipboard::FormatCount() const { return static_cast<int>(FData.size()) + (FHasText ? 1 : 0); }
+int TClipboard::FormatCount() const
+{
+    if (CurrentDisplay().ClipboardIsForeign())
+        return HasFormat(CF_UNICODETEXT) ? 1 : 0;
+    return static_cast<int>(FData.size()) + (FHasText ? 1 : 0);
+}
+
+void TClipboard::Publish()
+{
+    CurrentDisplay().ClipboardChanged(FHasText ? &FText : nullptr);
+}
 
 TClipboard* Clipboard()
 {

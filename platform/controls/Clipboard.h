@@ -1,5 +1,6 @@
 // The clipboard: Unicode text and blocks of bytes under registered formats,
-// kept in the process.
+// kept in the process. On a display the text is offered to other programs,
+// and once another program takes the clipboard its text is what is read.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,9 @@ public:
     int FormatCount() const;
 
 private:
+    // Tells the display what the process now offers.
+    void Publish();
+
     std::map<UINT, std::vector<uint8_t>> FData;
     String FText;
     bool FHasText = false;

@@ -7,6 +7,7 @@
 #include "platform/controls/Application.h"
 #include "platform/controls/CanvasPaint.h"
 #include "platform/controls/ComponentRef.h"
+#include "platform/controls/DisplayBackEnd.h"
 #include "platform/controls/Menus.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiDevices.h"
@@ -93,6 +94,7 @@ WPARAM ShiftStateToKeys(TShiftState shift)
 }
 
 TControl* GetCaptureControl() { return GCapture; }
+TWinControl* FocusedControl() { return GFocused; }
 void SetCaptureControl(TControl* control) { GCapture = control; }
 
 // --- Drag manager ----------------------------------------------------------------------
@@ -1360,6 +1362,11 @@ bool TWinControl::DoKeyDown(TMessage& message)
         message.WParam = 0;
         return true;
     }
+    if (key == VK_TAB && top && !shift.Contains(ssCtrl) && !shift.Contains(ssAlt) &&
+        (Perform(WM_GETDLGCODE) & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) == 0 && top->DialogKey(key)) {
+        message.WParam = 0;
+        return true;
+    }
     return key == 0;
 }
 
@@ -1443,6 +1450,8 @@ void TWinControl::Update()
             w->Update();
         return;
     }
+    if (CurrentDisplay().PaintControl(this))
+        return;
     GdiRasterDevice device = GdiGetScreen();
     device.Width = std::max(Width(), 1);
     device.Height = std::max(Height(), 1);

@@ -154,6 +154,8 @@ void CancelDrag();
 // --- The control captured by the mouse ---------------------------------------------
 TControl* GetCaptureControl();
 void SetCaptureControl(TControl* control);
+// The windowed control with the keyboard focus; null when none has it.
+TWinControl* FocusedControl();
 
 // --- TControl ----------------------------------------------------------------------
 class TControl : public TComponent {

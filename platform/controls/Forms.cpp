@@ -5,6 +5,8 @@
 #include "platform/classes/ClassDef.h"
 #include "platform/controls/Application.h"
 #include "platform/controls/CanvasPaint.h"
+#include "platform/controls/DisplayBackEnd.h"
+#include "platform/controls/Timers.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/gdi/Gdi.h"
@@ -299,9 +301,98 @@ void TScrollingWinControl::ScrollInView(TControl* control)
         FVertScrollBar->SetPosition(FVertScrollBar->FPosition + std::min(control->Top(), control->Top() + control->Height() - client.bottom));
 }
 
+TScrollingWinControl::TBarGeometry TScrollingWinControl::BarGeometry(bool horizontal) const
+{
+    const TRect client = ClientRect();
+    TBarGeometry g{};
+    g.Track = horizontal ? Rect(client.left, client.bottom, client.right, client.bottom + ScrollBarSize)
+                         : Rect(client.right, client.top, client.right + ScrollBarSize, client.bottom);
+    g.Start = horizontal ? g.Track.left : g.Track.top;
+    g.Length = horizontal ? g.Track.right - g.Track.left : g.Track.bottom - g.Track.top;
+    const TControlScrollBar* sb = horizontal ? FHorzScrollBar.get() : FVertScrollBar.get();
+    const int extent = horizontal ? client.right - client.left : client.bottom - client.top;
+    // The same thumb the painting draws.
+    if (sb->FRange > 0 && g.Length > 0) {
+        g.Thumb = std::max(8, MulDiv(g.Length, extent, sb->FRange));
+        const int travel = std::max(g.Length - g.Thumb, 0);
+        g.ThumbAt = MulDiv(travel, sb->FPosition, std::max(sb->FRange - extent, 1));
+    }
+    return g;
+}
+
+bool TScrollingWinControl::ScrollBarMouse(TMessage& message)
+{
+    const TPoint p{message.LParamLo(), message.LParamHi()};
+    auto send = [this](bool horizontal, int code, int position) {
+        Perform(horizontal ? WM_HSCROLL : WM_VSCROLL, MakeWParam(code, position), 0);
+    };
+    if (FThumbDrag.Active) {
+        const TBarGeometry g = BarGeometry(FThumbDrag.Horizontal);
+        const TControlScrollBar* sb = FThumbDrag.Horizontal ? FHorzScrollBar.get() : FVertScrollBar.get();
+        const int along = (FThumbDrag.Horizontal ? p.x : p.y) - g.Start - FThumbDrag.GrabOffset;
+        const int travel = std::max(g.Length - g.Thumb, 1);
+        FThumbDrag.Position = std::clamp(MulDiv(along, sb->MaxPosition(), travel), 0, sb->MaxPosition());
+        if (message.Msg == WM_MOUSEMOVE) {
+            send(FThumbDrag.Horizontal, SB_THUMBTRACK, FThumbDrag.Position);
+        } else if (message.Msg == WM_LBUTTONUP) {
+            FThumbDrag.Active = false;
+            send(FThumbDrag.Horizontal, SB_THUMBPOSITION, FThumbDrag.Position);
+            send(FThumbDrag.Horizontal, SB_ENDSCROLL, 0);
+        }
+        return true;
+    }
+    if (message.Msg != WM_LBUTTONDOWN && message.Msg != WM_LBUTTONDBLCLK)
+        return false;
+    bool horizontal = false, vertical = false;
+    BarsShown(horizontal, vertical);
+    for (bool h : {false, true}) {
+        if (!(h ? horizontal : vertical))
+            continue;
+        const TBarGeometry g = BarGeometry(h);
+        if (p.x < g.Track.left || p.x >= g.Track.right || p.y < g.Track.top || p.y >= g.Track.bottom)
+            continue;
+        const int along = (h ? p.x : p.y) - g.Start;
+        if (along < g.ThumbAt) {
+            send(h, SB_PAGEUP, 0);
+        } else if (along >= g.ThumbAt + g.Thumb) {
+            send(h, SB_PAGEDOWN, 0);
+        } else {
+            FThumbDrag.Active = true;
+            FThumbDrag.Horizontal = h;
+            FThumbDrag.GrabOffset = along - g.ThumbAt;
+            FThumbDrag.Position = (h ? FHorzScrollBar : FVertScrollBar)->Position();
+        }
+        return true;
+    }
+    return false;
+}
+
 void TScrollingWinControl::Dispatch(TMessage& message)
 {
     switch (message.Msg) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONUP:
+    case WM_MOUSEMOVE:
+        if (!ScrollBarMouse(message))
+            TWinControl::Dispatch(message);
+        return;
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL: {
+        const bool horizontal = message.Msg == WM_MOUSEHWHEEL;
+        if (!(horizontal ? FHorzScrollBar : FVertScrollBar)->IsScrollBarVisible()) {
+            TWinControl::Dispatch(message);
+            return;
+        }
+        // Three lines a notch; up (or right) is a positive turn.
+        const int delta = message.WParamHi();
+        const int lines = 3 * std::max(1, std::abs(delta) / WHEEL_DELTA);
+        const bool back = horizontal ? delta < 0 : delta > 0;
+        for (int i = 0; i < lines; ++i)
+            Perform(horizontal ? WM_HSCROLL : WM_VSCROLL, MakeWParam(back ? SB_LINEUP : SB_LINEDOWN, 0), 0);
+        message.Result = 1;
+        return;
+    }
     case WM_HSCROLL:
         FHorzScrollBar->ScrollMessage(message.WParamLo(), message.WParamHi());
         message.Result = 0;
@@ -714,6 +805,10 @@ TModalResult TCustomForm::ShowModal()
                 }
                 continue;
             }
+            if (FModalResult == mrNone && CurrentDisplay().Interactive() && Visible() && !Application()->Terminated()) {
+                CurrentDisplay().WaitForEvents(MillisecondsToNextTimer());
+                continue;
+            }
             if (FModalResult == mrNone) {
                 // Nobody answers any more: the user closes the window.
                 FModalResult = mrCancel;
@@ -761,6 +856,19 @@ void TCustomForm::Dispatch(TMessage& message)
     case WM_CLOSE:
         Close();
         return;
+    case CM_ACTIVATE: {
+        // The form came to the front on the display: the focus goes back into it.
+        TWinControl* focused = FocusedControl();
+        if (!focused || GetParentForm(focused) != this) {
+            if (FActiveControl && FActiveControl->CanFocus())
+                FActiveControl->SetFocus();
+            else
+                SelectNext(nullptr, true);
+        }
+        if (OnActivate)
+            OnActivate(this);
+        return;
+    }
     case WM_SIZE:
         TScrollingWinControl::Dispatch(message);
         if (OnResize)
@@ -834,7 +942,58 @@ void TCustomForm::PaintNonClient(HDC dc)
     PaintScrollBars(dc, offset);
 }
 
-bool TCustomForm::DialogKey(WORD key) { return PressDialogButton(this, key); }
+bool TCustomForm::DialogKey(WORD key)
+{
+    if (key == VK_TAB) {
+        TWinControl* focused = FocusedControl();
+        SelectNext(focused && GetParentForm(focused) == this ? focused : nullptr, !KeyboardShiftState().Contains(ssShift));
+        return true;
+    }
+    return PressDialogButton(this, key);
+}
+
+namespace {
+
+// Tab stops under control in tab order: children by TabOrder (unnumbered
+// ones after, in the order they came), each followed by its own.
+void CollectTabStops(TWinControl* control, std::vector<TWinControl*>& stops)
+{
+    std::vector<TWinControl*> children;
+    for (int i = 0; i < control->ControlCount(); ++i)
+        if (auto* child = dynamic_cast<TWinControl*>(control->Controls(i)))
+            children.push_back(child);
+    std::stable_sort(children.begin(), children.end(), [](TWinControl* a, TWinControl* b) {
+        const unsigned ka = static_cast<unsigned>(a->TabOrder()), kb = static_cast<unsigned>(b->TabOrder());
+        return ka < kb;
+    });
+    for (TWinControl* child : children) {
+        if (!child->Visible() || !child->Enabled())
+            continue;
+        if (child->TabStop())
+            stops.push_back(child);
+        CollectTabStops(child, stops);
+    }
+}
+
+}  // namespace
+
+void TCustomForm::SelectNext(TWinControl* current, bool goForward)
+{
+    std::vector<TWinControl*> stops;
+    CollectTabStops(this, stops);
+    std::erase_if(stops, [](TWinControl* c) { return !c->CanFocus(); });
+    if (stops.empty())
+        return;
+    auto it = std::find(stops.begin(), stops.end(), current);
+    TWinControl* next;
+    if (it == stops.end())
+        next = goForward ? stops.front() : stops.back();
+    else if (goForward)
+        next = std::next(it) == stops.end() ? stops.front() : *std::next(it);
+    else
+        next = it == stops.begin() ? stops.back() : *std::prev(it);
+    next->SetFocus();
+}
 
 TCustomForm* GetParentForm(TControl* control)
 {

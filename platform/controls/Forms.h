@@ -107,6 +107,21 @@ protected:
 
 private:
     friend class TControlScrollBar;
+    // Where a bar's track and thumb lie along it, in client coordinates.
+    struct TBarGeometry {
+        TRect Track;
+        int Start, Length, ThumbAt, Thumb;
+    };
+    TBarGeometry BarGeometry(bool horizontal) const;
+    // The mouse on a shown bar (client coordinates beyond the client area):
+    // pages on the track, drags the thumb. True when the bar took the message.
+    bool ScrollBarMouse(TMessage& message);
+    struct {
+        bool Active = false;
+        bool Horizontal = false;
+        int GrabOffset = 0;
+        int Position = 0;
+    } FThumbDrag;
     std::unique_ptr<TControlScrollBar> FHorzScrollBar;
     std::unique_ptr<TControlScrollBar> FVertScrollBar;
     bool FAutoScroll = true;
@@ -164,12 +179,18 @@ public:
 
     bool Showing() const override { return Visible(); }
     bool WantsKeyPreview() const override { return FKeyPreview; }
-    // Enter presses the default button, Escape the cancel button.
+    // Enter presses the default button, Escape the cancel button, Tab moves
+    // the focus to the next control in tab order (Shift+Tab: the previous).
     bool DialogKey(WORD key) override;
+    // Focuses the tab stop after (or before) current in tab order, wrapping round.
+    void SelectNext(TWinControl* current, bool goForward);
     void Show();
     void Hide();
     // Runs until ModalResult is set; the answer provider acts on the form
-    // while it waits. EInvalidOperation for a form that is already visible.
+    // once it is up. On a display the loop then waits for the person (a
+    // close from the window manager, or the form hidden, cancels); without
+    // one a form nobody answered closes with Cancel. EInvalidOperation for a
+    // form that is already visible.
     virtual TModalResult ShowModal();
     // Asks CloseQuery, then OnClose, and hides, frees (later) or minimises.
     void Close();

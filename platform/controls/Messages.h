@@ -12,6 +12,7 @@
 using WPARAM = uintptr_t;
 using LPARAM = intptr_t;
 using LRESULT = intptr_t;
+using UINT_PTR = uintptr_t;
 
 struct TMessage {
     UINT Msg = 0;
@@ -56,6 +57,7 @@ constexpr UINT WM_KEYDOWN = 0x0100;
 constexpr UINT WM_KEYUP = 0x0101;
 constexpr UINT WM_CHAR = 0x0102;
 constexpr UINT WM_COMMAND = 0x0111;
+constexpr UINT WM_TIMER = 0x0113;
 constexpr UINT WM_HSCROLL = 0x0114;
 constexpr UINT WM_VSCROLL = 0x0115;
 constexpr UINT WM_MOUSEMOVE = 0x0200;
@@ -67,7 +69,11 @@ constexpr UINT WM_RBUTTONUP = 0x0205;
 constexpr UINT WM_RBUTTONDBLCLK = 0x0206;
 constexpr UINT WM_MBUTTONDOWN = 0x0207;
 constexpr UINT WM_MBUTTONUP = 0x0208;
+constexpr UINT WM_MBUTTONDBLCLK = 0x0209;
 constexpr UINT WM_MOUSEWHEEL = 0x020A;
+constexpr UINT WM_MOUSEHWHEEL = 0x020E;
+// One notch of a mouse wheel, in the high word of WM_MOUSEWHEEL's WParam.
+constexpr int WHEEL_DELTA = 120;
 constexpr UINT WM_USER = 0x0400;
 
 // --- Control notifications (the framework's CM_ range) -------------------------
@@ -150,6 +156,29 @@ constexpr WORD VK_DOWN = 0x28;
 constexpr WORD VK_INSERT = 0x2D;
 constexpr WORD VK_DELETE = 0x2E;
 constexpr WORD VK_F1 = 0x70;
+constexpr WORD VK_PAUSE = 0x13;
+constexpr WORD VK_CAPITAL = 0x14;
+constexpr WORD VK_NUMPAD0 = 0x60;
+constexpr WORD VK_MULTIPLY = 0x6A;
+constexpr WORD VK_ADD = 0x6B;
+constexpr WORD VK_SEPARATOR = 0x6C;
+constexpr WORD VK_SUBTRACT = 0x6D;
+constexpr WORD VK_DECIMAL = 0x6E;
+constexpr WORD VK_DIVIDE = 0x6F;
+constexpr WORD VK_NUMLOCK = 0x90;
+constexpr WORD VK_SCROLL = 0x91;
+constexpr WORD VK_OEM_1 = 0xBA;       // ;:
+constexpr WORD VK_OEM_PLUS = 0xBB;
+constexpr WORD VK_OEM_COMMA = 0xBC;
+constexpr WORD VK_OEM_MINUS = 0xBD;
+constexpr WORD VK_OEM_PERIOD = 0xBE;
+constexpr WORD VK_OEM_2 = 0xBF;       // /?
+constexpr WORD VK_OEM_3 = 0xC0;       // `~
+constexpr WORD VK_OEM_4 = 0xDB;       // [{
+constexpr WORD VK_OEM_5 = 0xDC;       // \|
+constexpr WORD VK_OEM_6 = 0xDD;       // ]}
+constexpr WORD VK_OEM_7 = 0xDE;       // '"
+constexpr WORD VK_OEM_102 = 0xE2;     // the extra key of 102-key keyboards
 
 // Keyboard and mouse-button state passed with key and mouse events.
 enum TShiftStateFlag { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };

@@ -274,6 +274,15 @@ void TButton::Click()
     TCustomControl::Click();
 }
 
+void TButton::KeyDown(WORD& key, TShiftState shift)
+{
+    TCustomControl::KeyDown(key, shift);
+    if (key == VK_SPACE && shift.Empty()) {
+        key = 0;
+        Click();
+    }
+}
+
 void TButton::Paint()
 {
     TCanvas* canvas = Canvas();

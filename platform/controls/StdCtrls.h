@@ -86,6 +86,8 @@ public:
 
 protected:
     void Paint() override;
+    // Space presses the focused button.
+    void KeyDown(WORD& key, TShiftState shift) override;
 
 private:
     TModalResult FModalResult = mrNone;

@@ -3,6 +3,7 @@
 #include <deque>
 #include <unordered_map>
 
+#include "platform/controls/DisplayBackEnd.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiDevices.h"
 
@@ -19,12 +20,13 @@ struct TPosted {
     TMessage Message;
 };
 
-// A DC handed out by GetDC: either the paint DC with a save level to go back
-// to, or a scratch image to delete.
+// A DC handed out by GetDC: the paint DC with a save level to go back to, a
+// scratch image to delete, or one the display lent and takes back.
 struct TLentDC {
     HWND Window;
     int SaveLevel;
     bool Scratch;
+    bool Display = false;
 };
 
 struct TWindowTable {
@@ -61,6 +63,10 @@ HDC WindowDC(HWND window)
         Table().Lent[entry->PaintDC].push_back(TLentDC{window, level, false});
         return entry->PaintDC;
     }
+    if (HDC shown = CurrentDisplay().BorrowWindowDC(window)) {
+        Table().Lent[shown].push_back(TLentDC{window, 0, false, true});
+        return shown;
+    }
     SIZE size = entry->Target->WindowClientSize();
     GdiRasterDevice device = GdiGetScreen();
     device.Width = size.cx > 0 ? size.cx : 1;
@@ -81,7 +87,9 @@ int ReleaseWindowDC(HWND window, HDC dc)
     it->second.pop_back();
     if (it->second.empty())
         lent.erase(it);
-    if (loan.Scratch)
+    if (loan.Display)
+        CurrentDisplay().ReturnWindowDC(loan.Window, dc);
+    else if (loan.Scratch)
         DeleteDC(dc);
     else if (loan.SaveLevel > 0)
         RestoreDC(dc, loan.SaveLevel);

@@ -9,6 +9,7 @@
 #include "output/KivStartup.h"
 #include "output/KivView.h"
 #include "platform/controls/Application.h"
+#include "platform/controls/DisplayBackEnd.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiDevices.h"
 #include "platform/rtl/Strings.h"
@@ -18,9 +19,10 @@ namespace {
 
 int ViewUsage()
 {
-    std::fputs("usage: kivtool view FILE.kiv [--page K] [--zoom Z] [--two-pages] --snapshot OUT.png\n"
+    std::fputs("usage: kivtool view FILE.kiv [--page K] [--zoom Z] [--two-pages] [--snapshot OUT.png]\n"
                "       Z: 200, 150, 100, 75, 50, 25, 10 or any percentage, width, height or page\n"
-               "       --two-pages shows page K on the left and the page after it on the right\n",
+               "       --two-pages shows page K on the left and the page after it on the right\n"
+               "       without --snapshot the viewer opens on the display named by DISPLAY\n",
                stderr);
     return 2;
 }
@@ -53,7 +55,7 @@ bool ParseOptions(int argc, char** argv, TViewOptions& o)
             return false;
         }
     }
-    return !o.Snapshot.empty();
+    return true;
 }
 
 // The zoom choice Z names, or -1 with the percentage in percent.
@@ -89,11 +91,9 @@ void ApplyZoom(TKivViewer* viewer, const std::string& zoom)
         viewer->ZoomValues->SetItemIndex(choice);
 }
 
-void Snapshot(const TViewOptions& o)
+// The viewer as the options ask, the same for the picture and the display.
+void Prepare(TKivViewer* viewer, const TViewOptions& o)
 {
-    KivOutputStartup();
-    const TKivFreeOnExit<TKivViewer> holder(new TKivViewer(nullptr));
-    TKivViewer* viewer = holder.Get();
     viewer->CurrentPreview->LoadFromFile(Utf8ToString(o.File));
     const int pages = viewer->CurrentPreview->PageCount();
     if (o.Page < 1 || o.Page > pages)
@@ -105,6 +105,14 @@ void Snapshot(const TViewOptions& o)
     if (o.TwoPages)
         viewer->RightPreview->SetPage(o.Page < pages ? o.Page + 1 : o.Page);
     viewer->UpdatePage();
+}
+
+void Snapshot(const TViewOptions& o)
+{
+    KivOutputStartup();
+    const TKivFreeOnExit<TKivViewer> holder(new TKivViewer(nullptr));
+    TKivViewer* viewer = holder.Get();
+    Prepare(viewer, o);
     Application()->ProcessMessages();
 
     GdiRasterDevice device = GdiGetScreen();
@@ -126,6 +134,17 @@ void Snapshot(const TViewOptions& o)
         throw Exception(u"Could not write " + Utf8ToString(o.Snapshot));
 }
 
+// The viewer on the display until it is closed.
+void Show(const TViewOptions& o)
+{
+    SelectDisplay(TDisplayChoice::X11);
+    KivOutputStartup();
+    const TKivFreeOnExit<TKivViewer> holder(new TKivViewer(nullptr));
+    TKivViewer* viewer = holder.Get();
+    Prepare(viewer, o);
+    viewer->ShowModal();
+}
+
 }  // namespace
 
 bool KivToolIsViewCommand(const char* Command) { return Command && std::strcmp(Command, "view") == 0; }
@@ -136,7 +155,10 @@ int KivToolViewCommand(int argc, char** argv)
     if (!ParseOptions(argc, argv, options))
         return ViewUsage();
     try {
-        Snapshot(options);
+        if (options.Snapshot.empty())
+            Show(options);
+        else
+            Snapshot(options);
         return 0;
     } catch (const std::exception& e) {
         return KivToolReport(e, 1);

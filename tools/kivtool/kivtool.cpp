@@ -25,7 +25,7 @@ int Usage() {
                "       kivtool render FILE.kiv --page K [--dpi D] [--zoom Z] --out PAGE.png\n"
                "       kivtool pdf FILE.kiv OUT.pdf [--from A --to B]\n"
                "       kivtool print FILE.kiv [--printer NAME] [--from A --to B] [--copies N] [--collate]\n"
-               "       kivtool view FILE.kiv [--page K] [--zoom Z] [--two-pages] --snapshot OUT.png\n",
+               "       kivtool view FILE.kiv [--page K] [--zoom Z] [--two-pages] [--snapshot OUT.png]\n",
                stderr);
     return 2;
 }
@@ -42,8 +42,11 @@ void Info(TKivKivFile& file) {
     for (int k = 1; k <= file.Pages().Count(); ++k) {
         TKivPrinterSetup setup;
         file.GetPagePrinterInfo(setup, k);
+        double width = 0;
+        double length = 0;
+        KivToolPaperInches(setup, width, length);
         std::printf("page %d: orientation=%d papersize=%d length=%g width=%g copies=%d\n", k, setup.Orientation(),
-                    setup.PaperSize(), setup.Length(), setup.Width(), setup.Copies());
+                    setup.PaperSize(), length, width, setup.Copies());
     }
 }
 
@@ -80,18 +83,11 @@ int Dump(TKivKivFile& file, int argc, char** argv) {
     return 0;
 }
 
-// Writes next to the target and renames, so that a failure leaves no file
-// and an existing target whole.
+// Only a file whose every page plays is copied: the copy would otherwise
+// carry damage that no reader accepts.
 void Copy(TKivKivFile& file, const char* target) {
-    const std::filesystem::path out = std::filesystem::absolute(target);
-    const String temp = KivToolTempBeside(out);
-    try {
-        file.SaveToFile(temp);
-        KivToolMoveInto(StringToUtf8(temp), out);
-    } catch (...) {
-        DeleteFile(temp);
-        throw;
-    }
+    KivCheckPageRecords(file);
+    KivToolWriteBeside(std::filesystem::absolute(target), [&](const String& temp) { file.SaveToFile(temp); });
 }
 
 }  // namespace
@@ -113,6 +109,7 @@ int main(int argc, char** argv) {
             return Dump(file, argc, argv);
         }
         if (command == "copy" && argc == 4) {
+            KivToolRefuseInputAsOutput(argv[2], argv[3]);
             file.LoadFromFile(Arg(argv[2]));
             Copy(file, argv[3]);
             return 0;
