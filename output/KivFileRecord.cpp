@@ -1,5 +1,6 @@
 #include "output/KivFileRecord.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "output/KivFile.h"
@@ -83,6 +84,31 @@ bool KivReadRecord(TKivKivFile& File, TKivRecord& Record) {
     File.ReadType(id);
     KivReadRecordPayload(File, id, Record);
     return true;
+}
+
+void KivCheckPageRecords(TKivKivFile& File) {
+    TKivStream* stream = File.Stream();
+    if (!stream) return;
+    const int64_t kept = stream->Position();
+    try {
+        for (int page = 1; page <= File.Pages().Count(); ++page) {
+            stream->SetPosition(File.Page(page - 1)->Pos);
+            TKivRecord record;
+            while (stream->Remaining() >= 2) {
+                uint16_t id;
+                File.ReadType(id);
+                if (id == krEndPage || stream->Remaining() == 0) break;
+                KivReadRecordPayload(File, id, record);
+                if (!record.Known && std::any_of(KivRecordTypes().begin(), KivRecordTypes().end(),
+                                                 [&](const TKivRecType& t) { return t.RecordType == static_cast<int>(id); }))
+                    break;
+            }
+        }
+    } catch (...) {
+        stream->SetPosition(kept);
+        throw;
+    }
+    stream->SetPosition(kept);
 }
 
 void KivReadRecordPayload(TKivKivFile& f, uint16_t Id, TKivRecord& r) {

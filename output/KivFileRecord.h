@@ -53,6 +53,13 @@ bool KivReadRecord(TKivKivFile& File, TKivRecord& Record);
 // The payload of a record whose id has just been read.
 void KivReadRecordPayload(TKivKivFile& File, uint16_t Id, TKivRecord& Record);
 
+// Reads every record of every page the way the player reads them, without
+// drawing, and leaves the record stream where it was: EKivFileError names
+// the first record that playing would refuse. An id that nothing knows is
+// passed over as the player passes it; the rest of a page behind an id
+// whose registered handler reads its own payload is not looked at.
+void KivCheckPageRecords(TKivKivFile& File);
+
 // Reads the settings of a record 101 into Setup (as ReadFromKivFile does);
 // false for an empty body.
 bool KivReadPrinterSetupRecord(TKivPrinterSetup& Setup, const TKivRecord& Record);

@@ -63,8 +63,8 @@ TEST_F(KivTool, InfoListsTheFileAndItsPages) {
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.Out,
               "version: 5\npages: 2\nobjects: 1\nppi: 96 96\ndescription: Monthly\nuserdata: 3\n"
-              "page 1: orientation=2 papersize=9 length=11 width=8.5 copies=2\n"
-              "page 2: orientation=2 papersize=9 length=11 width=8.5 copies=2\n");
+              "page 1: orientation=2 papersize=9 length=8.26772 width=11.6929 copies=2\n"
+              "page 2: orientation=2 papersize=9 length=8.26772 width=11.6929 copies=2\n");
 }
 
 TEST_F(KivTool, DumpShowsEveryRecordOfAPage) {
@@ -101,6 +101,35 @@ TEST_F(KivTool, CopyWritesTheSameFile) {
     a.LoadFromFile(Utf8ToString(in));
     b.LoadFromFile(Utf8ToString(out));
     EXPECT_EQ(Saved(a), Saved(b));
+}
+
+TEST_F(KivTool, CopyRefusesAFileWhosePagesDoNotPlay) {
+    struct Case {
+        const char* Name;
+        void (*Damage)(Fixture&);
+        const char* Message;
+    } cases[] = {
+        {"select beyond the table", [](Fixture& f) { f.Records.u16(4).i16(5); }, "a select record names object 5 of 1"},
+        {"text beyond the records", [](Fixture& f) { f.Records.u16(21).i16(0).i16(0).i32(5000); },
+         "a text runs past the end of the file"},
+        {"record cut short", [](Fixture& f) { f.Records.u16(29).i16(1); }, "a record runs past the end of the file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Fixture f(5.0f);
+        f.Pen(0xFF, 1);
+        f.BeginPage();
+        f.EndPage();
+        f.BeginPage();
+        c.Damage(f);
+        const std::string in = Write("damaged.kiv", f.Build());
+        const std::string out = Folder + "/copy.kiv";
+        const ToolRun r = Kivtool("copy " + in + " " + out);
+        EXPECT_EQ(r.Status, 1);
+        EXPECT_NE(r.Out.find(c.Message), std::string::npos) << r.Out;
+        EXPECT_NE(Kivtool("dump " + in).Status, 0) << "dump refuses it too";
+        EXPECT_FALSE(FileExists(Utf8ToString(out)));
+    }
 }
 
 TEST_F(KivTool, FailuresReportTheReasonAndWriteNothing) {

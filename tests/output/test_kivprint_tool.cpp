@@ -143,6 +143,77 @@ TEST_F(KivToolPrint, PrintRepeatsPagesForRecordedAndGivenCopies) {
     EXPECT_EQ(PdfPageSizes(Folder + "/Monthly sales.pdf").size(), 9u);
 }
 
+namespace {
+
+std::string Contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+TEST_F(KivToolPrint, AnOutputThatIsTheInputIsRefused) {
+    std::filesystem::create_symlink(Sample, Folder + "/link.kiv");
+    const std::string before = Contents(Sample);
+    for (const std::string& args : {
+             std::string("render sample.kiv --page 1 --out sample.kiv"),
+             std::string("render sample.kiv --page 1 --out link.kiv"),
+             std::string("render link.kiv --page 1 --out ./sample.kiv"),
+             std::string("pdf sample.kiv sample.kiv"),
+             std::string("pdf sample.kiv link.kiv"),
+             std::string("view sample.kiv --snapshot link.kiv"),
+             std::string("view link.kiv --snapshot sample.kiv"),
+             std::string("copy sample.kiv link.kiv"),
+         }) {
+        SCOPED_TRACE(args);
+        const ToolRun r = Kivtool(args);
+        EXPECT_EQ(r.Status, 1);
+        EXPECT_NE(r.Out.find("is the input file"), std::string::npos) << r.Out;
+        EXPECT_EQ(Contents(Sample), before);
+        EXPECT_TRUE(std::filesystem::is_symlink(Folder + "/link.kiv"));
+        EXPECT_EQ(Others(), (std::vector<std::string>{"link.kiv"}));
+    }
+}
+
+TEST_F(KivToolPrint, ASnapshotThatCannotBeWrittenLeavesTheTargetAsItWas) {
+    {
+        std::ofstream(Folder + "/shot.png") << "what was there before";
+    }
+    // Files may grow to 4 blocks of 512 bytes: the picture cannot be written whole.
+    const ToolRun r = Shell("cd " + Quote(Folder) + " && trap '' XFSZ && ulimit -f 4 && " + Tool +
+                            " view sample.kiv --snapshot shot.png");
+    EXPECT_EQ(r.Status, 1) << r.Out;
+    EXPECT_EQ(Contents(Folder + "/shot.png"), "what was there before");
+    EXPECT_EQ(Others(), (std::vector<std::string>{"shot.png"}));
+
+    const ToolRun written = Kivtool("view sample.kiv --snapshot shot.png");
+    ASSERT_EQ(written.Status, 0) << written.Out;
+    EXPECT_GT(PngSize(Folder + "/shot.png").first, 0);
+    EXPECT_EQ(Others(), (std::vector<std::string>{"shot.png"}));
+}
+
+TEST_F(KivToolPrint, ViewBoundsItsZoomAndPageAsTheOtherCommandsDo) {
+    const ToolRun render = Kivtool("render sample.kiv --page 1 --zoom 1001 --out x.png");
+    EXPECT_EQ(render.Status, 2);
+    for (const char* zoom : {"1001", "2147483647", "0", "wide"}) {
+        SCOPED_TRACE(zoom);
+        const ToolRun r = Kivtool(std::string("view sample.kiv --zoom ") + zoom + " --snapshot x.png");
+        EXPECT_EQ(r.Status, 2);
+        EXPECT_NE(r.Out.find(std::string("Invalid value \"") + zoom + "\" for --zoom (1 to 1000)"), std::string::npos)
+            << r.Out;
+    }
+    for (const char* page : {"0", "-1", "x"}) {
+        SCOPED_TRACE(page);
+        const ToolRun view = Kivtool(std::string("view sample.kiv --page ") + page + " --snapshot x.png");
+        const ToolRun dump = Kivtool(std::string("dump sample.kiv --page ") + page);
+        EXPECT_EQ(view.Status, 2) << view.Out;
+        EXPECT_EQ(view.Status, dump.Status);
+    }
+    EXPECT_EQ(Kivtool("view sample.kiv --page 4 --snapshot x.png").Status, 1);
+    EXPECT_TRUE(Others().empty());
+    EXPECT_EQ(Kivtool("view sample.kiv --zoom 1000 --snapshot x.png").Status, 0);
+}
+
 TEST_F(KivToolPrint, ErrorsGoToStandardErrorAndWriteNothing) {
     {
         std::ofstream(Folder + "/text.kiv") << "this is not a page file, only text";

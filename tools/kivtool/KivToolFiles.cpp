@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "output/KivPaper.h"
+#include "output/KivSetup.h"
 #include "platform/rtl/TempFile.h"
 
 int KivToolInt(const char* Text, const char* Option, int Low, int High)
@@ -38,6 +40,40 @@ void KivToolMoveInto(const std::string& From, const std::filesystem::path& Targe
     chmod(From.c_str(), 0666 & ~mask);
     if (std::rename(From.c_str(), Target.c_str()) != 0)
         KivToolRaiseWrite(Target, errno);
+}
+
+void KivToolRefuseInputAsOutput(const std::filesystem::path& Input, const std::filesystem::path& Output)
+{
+    std::error_code ignored;
+    if (std::filesystem::equivalent(Input, Output, ignored))
+        throw Exception(u"The output \"" + Utf8ToString(Output.string()) + u"\" is the input file; choose another");
+}
+
+void KivToolWriteBeside(const std::filesystem::path& Target, const std::function<void(const String& Temp)>& Write)
+{
+    const String temp = KivToolTempBeside(Target);
+    try {
+        Write(temp);
+        KivToolMoveInto(StringToUtf8(temp), Target);
+    } catch (...) {
+        DeleteFile(temp);
+        throw;
+    }
+}
+
+void KivToolPaperInches(const TKivPrinterSetup& Setup, double& Width, double& Height)
+{
+    Width = Setup.Width();
+    Height = Setup.Length();
+    if (Setup.PrintSet(kpsPaperLength) && Setup.PrintSet(kpsPaperWidth))
+        return;
+    double w = 0;
+    double h = 0;
+    KivPaperSizeInch(Setup.Orientation(), Setup.PaperSize(), w, h);
+    if (w > 0 && h > 0) {
+        Width = w;
+        Height = h;
+    }
 }
 
 int KivToolReport(const std::exception& Error, int Status)

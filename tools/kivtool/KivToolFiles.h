@@ -5,9 +5,12 @@
 
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "platform/rtl/Exceptions.h"
+
+class TKivPrinterSetup;
 
 // A command line that does not fit the command; kivtool exits with 2.
 class EUsage : public Exception {
@@ -28,6 +31,19 @@ String KivToolTempBeside(const std::filesystem::path& Target);
 // Gives a finished temporary file the mode a new file would have and moves
 // it onto Target.
 void KivToolMoveInto(const std::string& From, const std::filesystem::path& Target);
+
+// Refuses an output that is the input file itself, also when one of them
+// reaches it through a link: the command would replace what it reads.
+void KivToolRefuseInputAsOutput(const std::filesystem::path& Input, const std::filesystem::path& Output);
+
+// Has Write fill a new temporary file beside Target and moves it onto Target
+// once Write has finished; when Write fails the temporary file goes and
+// Target stays as it was.
+void KivToolWriteBeside(const std::filesystem::path& Target, const std::function<void(const String& Temp)>& Write);
+
+// The paper of a page in inches: its recorded width and length when the page
+// records both, else the size of its paper number in its orientation.
+void KivToolPaperInches(const TKivPrinterSetup& Setup, double& Width, double& Height);
 
 // Reports the error on standard error after what was printed so far and
 // answers Status.

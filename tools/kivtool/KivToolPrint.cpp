@@ -12,7 +12,6 @@
 #include "output/KivFile.h"
 #include "output/KivFilePrinter.h"
 #include "output/KivFiler.h"
-#include "output/KivPaper.h"
 #include "output/KivStartup.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiDevices.h"
@@ -90,25 +89,11 @@ void CheckRange(const TKivFile& file, TOptions& o) {
 
 std::filesystem::path Absolute(const std::string& path) { return std::filesystem::absolute(path); }
 
-// The paper of a page in inches: its recorded length and width when the
-// page records them, else the size of its paper number.
-void PaperInches(const TKivPrinterSetup& setup, double& width, double& height) {
-    width = setup.Width();
-    height = setup.Length();
-    if (setup.PrintSet(kpsPaperLength) && setup.PrintSet(kpsPaperWidth)) return;
-    double w = 0;
-    double h = 0;
-    KivPaperSizeInch(setup.Orientation(), setup.PaperSize(), w, h);
-    if (w > 0 && h > 0) {
-        width = w;
-        height = h;
-    }
-}
-
 int Render(int argc, char** argv) {
     TOptions o = ParseOptions(argc, argv, {"--page", "--dpi", "--zoom", "--out"});
     if (o.Positional.size() != 1 || o.Page == 0 || o.Out.empty())
         throw EUsage(u"usage: kivtool render FILE.kiv --page K [--dpi D] [--zoom Z] --out PAGE.png");
+    KivToolRefuseInputAsOutput(o.Positional[0], o.Out);
     TKivFiler filer;
     filer.LoadFromFile(Utf8ToString(o.Positional[0]));
     auto* file = static_cast<TKivKivFile*>(filer.KivFile());
@@ -119,7 +104,7 @@ int Render(int argc, char** argv) {
     file->GetPagePrinterInfo(setup, o.Page);
     double widthInches = 0;
     double heightInches = 0;
-    PaperInches(setup, widthInches, heightInches);
+    KivToolPaperInches(setup, widthInches, heightInches);
     const double scale = static_cast<double>(o.Dpi) * o.Zoom / 100.0;
     const double w = widthInches * scale;
     const double h = heightInches * scale;
@@ -134,19 +119,17 @@ int Render(int argc, char** argv) {
     HDC dc = GdiCreateImageDC(device);
     if (!dc) throw Exception(u"Cannot make a raster page of that size");
     const std::filesystem::path target = Absolute(o.Out);
-    String temp;
     try {
         file->SetHorzScale(o.Zoom);
         file->SetVertScale(o.Zoom);
         TKivDeviceContext context;
         context.SetDC(dc);
         file->SendPage(&context, o.Page);
-        temp = KivToolTempBeside(target);
-        if (!GdiWritePng(dc, temp)) KivToolRaiseWrite(target, EIO);
-        KivToolMoveInto(StringToUtf8(temp), target);
+        KivToolWriteBeside(target, [&](const String& temp) {
+            if (!GdiWritePng(dc, temp)) KivToolRaiseWrite(target, EIO);
+        });
     } catch (...) {
         DeleteDC(dc);
-        if (!temp.empty()) DeleteFile(temp);
         throw;
     }
     DeleteDC(dc);
@@ -190,6 +173,7 @@ void PrintPages(TKivKivFile& file, const TOptions& o, bool ignoreSettings) {
 int Pdf(int argc, char** argv) {
     TOptions o = ParseOptions(argc, argv, {"--from", "--to"});
     if (o.Positional.size() != 2) throw EUsage(u"usage: kivtool pdf FILE.kiv OUT.pdf [--from A --to B]");
+    KivToolRefuseInputAsOutput(o.Positional[0], o.Positional[1]);
     TKivFiler filer;
     filer.LoadFromFile(Utf8ToString(o.Positional[0]));
     auto* file = static_cast<TKivKivFile*>(filer.KivFile());

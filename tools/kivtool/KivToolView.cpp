@@ -1,8 +1,10 @@
 #include "tools/kivtool/KivToolView.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <string>
 
 #include "output/KivFormParts.h"
@@ -20,7 +22,7 @@ namespace {
 int ViewUsage()
 {
     std::fputs("usage: kivtool view FILE.kiv [--page K] [--zoom Z] [--two-pages] [--snapshot OUT.png]\n"
-               "       Z: 200, 150, 100, 75, 50, 25, 10 or any percentage, width, height or page\n"
+               "       Z: 200, 150, 100, 75, 50, 25, 10 or any percentage from 1 to 1000, width, height or page\n"
                "       --two-pages shows page K on the left and the page after it on the right\n"
                "       without --snapshot the viewer opens on the display named by DISPLAY\n",
                stderr);
@@ -35,6 +37,10 @@ struct TViewOptions {
     std::string Snapshot;
 };
 
+int ZoomChoice(const std::string& z, int& percent);
+
+// False for a command line of the wrong shape; EUsage for an option value
+// out of its range.
 bool ParseOptions(int argc, char** argv, TViewOptions& o)
 {
     if (argc < 3)
@@ -43,10 +49,11 @@ bool ParseOptions(int argc, char** argv, TViewOptions& o)
     for (int i = 3; i < argc; ++i) {
         const bool more = i + 1 < argc;
         if (std::strcmp(argv[i], "--page") == 0 && more) {
-            if (!TryStrToInt(Utf8ToString(argv[++i]), o.Page))
-                return false;
+            o.Page = KivToolInt(argv[++i], "--page", 1, INT_MAX);
         } else if (std::strcmp(argv[i], "--zoom") == 0 && more) {
             o.Zoom = argv[++i];
+            int percent = 0;
+            ZoomChoice(o.Zoom, percent);
         } else if (std::strcmp(argv[i], "--two-pages") == 0) {
             o.TwoPages = true;
         } else if (std::strcmp(argv[i], "--snapshot") == 0 && more) {
@@ -67,8 +74,8 @@ int ZoomChoice(const std::string& z, int& percent)
         return kzHeight;
     if (z == "page")
         return kzPage;
-    if (!TryStrToInt(Utf8ToString(z), percent) || percent < 1)
-        throw Exception(u"Not a zoom: " + Utf8ToString(z));
+    // Bounded as render bounds its zoom.
+    percent = KivToolInt(z.c_str(), "--zoom", 1, 1000);
     for (int k = kz200; k <= kz10; ++k)
         if (KivZoomPercent(static_cast<TKivZoom>(k)) == percent)
             return k;
@@ -109,6 +116,7 @@ void Prepare(TKivViewer* viewer, const TViewOptions& o)
 
 void Snapshot(const TViewOptions& o)
 {
+    KivToolRefuseInputAsOutput(o.File, o.Snapshot);
     KivOutputStartup();
     const TKivFreeOnExit<TKivViewer> holder(new TKivViewer(nullptr));
     TKivViewer* viewer = holder.Get();
@@ -129,9 +137,11 @@ void Snapshot(const TViewOptions& o)
     if (!image.DC)
         throw Exception(u"Could not make an image of the window");
     viewer->PaintTo(image.DC, 0, 0);
-    const bool written = GdiWritePng(image.DC, Utf8ToString(o.Snapshot));
-    if (!written)
-        throw Exception(u"Could not write " + Utf8ToString(o.Snapshot));
+    // Beside the target first: a failed write leaves what was there.
+    KivToolWriteBeside(std::filesystem::absolute(o.Snapshot), [&](const String& temp) {
+        if (!GdiWritePng(image.DC, temp))
+            throw Exception(u"Could not write " + Utf8ToString(o.Snapshot));
+    });
 }
 
 // The viewer on the display until it is closed.
@@ -152,14 +162,16 @@ bool KivToolIsViewCommand(const char* Command) { return Command && std::strcmp(C
 int KivToolViewCommand(int argc, char** argv)
 {
     TViewOptions options;
-    if (!ParseOptions(argc, argv, options))
-        return ViewUsage();
     try {
+        if (!ParseOptions(argc, argv, options))
+            return ViewUsage();
         if (options.Snapshot.empty())
             Show(options);
         else
             Snapshot(options);
         return 0;
+    } catch (const EUsage& e) {
+        return KivToolReport(e, 2);
     } catch (const std::exception& e) {
         return KivToolReport(e, 1);
     }
