@@ -1,6 +1,7 @@
-// The sample-database builder and the demo from the outside: a database
-// named in the current folder, a failed script that leaves nothing behind,
-// and an output folder that cannot be made.
+// The sample-database builder, the demo and the fuzz runner from the
+// outside: a database named in the current folder, a failed script that
+// leaves nothing behind, an output folder that cannot be made, and a fuzz run
+// with nothing to run.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -76,4 +77,15 @@ TEST_F(ToolProgram, DemoReportsAnOutputFolderItCannotMake)
     const ToolRun r = Shell(demo + " '" + Folder + "/file/out'");
     EXPECT_EQ(r.Status, 1);
     EXPECT_NE(r.Out.find("kivdemo: cannot make"), std::string::npos) << r.Out;
+}
+
+TEST(FuzzRunner, FailsWhenNoFuzzTargetWasBuilt)
+{
+    std::string templ = (std::filesystem::temp_directory_path() / "runfuzz.XXXXXX").string();
+    ASSERT_NE(mkdtemp(templ.data()), nullptr);
+    std::filesystem::create_directories(templ + "/fuzz");
+    const ToolRun r = Shell("cd '" + std::string(KIV_SOURCE_DIR) + "' && scripts/run-fuzz '" + templ + "' 1");
+    std::filesystem::remove_all(templ);
+    EXPECT_NE(r.Status, 0);
+    EXPECT_NE(r.Out.find("no fuzz target"), std::string::npos) << r.Out;
 }
