@@ -26,6 +26,7 @@
 #include "report/VekDSource.h"
 #include "report/VekGroup.h"
 #include "report/VekReport.h"
+#include "report/VekRtf.h"
 #include "report/VekVar.h"
 
 namespace {
@@ -139,6 +140,13 @@ TVekPage::TVekPage(TComponent* AOwner)
 
 TVekPage::~TVekPage()
 {
+    // The bands and everything on them go while the page is still whole:
+    // they leave the page's lists as they go.
+    while (ControlCount() > 0) {
+        TControl* child = Controls(ControlCount() - 1);
+        RemoveControl(child);
+        ForceFreeComponent(child);
+    }
     if (FKivViewer)
         FKivViewer->RemoveFreeNotification(this);
     if (FPageManager) {

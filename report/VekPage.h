@@ -25,11 +25,6 @@ class TKivPrinter;
 class TKivViewer;
 class TCustomForm;
 
-// Frees the page's rich-text writer where its class is known.
-struct TVekRtfFileFree {
-    void operator()(TVekRtfFile* Rtf) const;
-};
-
 class TVekPage : public TScrollBox, public IVekSetupPage {
 public:
     KIV_CLASS_INFO
@@ -325,6 +320,22 @@ protected:
     int RecordCountOf(TDataSet* DataSet) const;
     void BandListSaveNewPage(TVekBand* Band, bool Restore);
 
+    // The print list made for Band, or null when the lists do not know it.
+    const std::vector<TVekBand*>* ListOf(const TVekBand* Band) const;
+    // Takes the most recent entry of Level off the update-level list.
+    void TakeOffLevel(TVekLevel* Level);
+    // The totals of a level are marked for reset and copied.
+    void TotalLevelStep(TVekLevel* Level);
+    // A band of a list: its page break or height test, then its print.
+    void PrintBandEntry(TVekBand* Band, bool PageFootBand);
+    // The chunks of a stretching band until it ends; FootHeight is what the
+    // page footer keeps free.
+    void PrintChunks(TVekBand* Band, int FootHeight);
+    // Refuses groups that break on a value without text.
+    void CheckGroupVariables();
+    // Page lies in the print range (no side effects).
+    bool PageInRange(int Page) const;
+
 private:
     // Structure.
     TVekReport* FReport = nullptr;
@@ -387,6 +398,8 @@ private:
     std::vector<TVekBand*> FPrintList;
     std::vector<TVekBand*> FPrintDataList;
     std::vector<TVekLevel*> FUpdateBandLevelList;
+    // The band each entry of FPageList was made for.
+    std::vector<TVekBand*> FPageListBands;
 
     // Engine state.
     TVekGroupPageState FGroupPageState;
@@ -410,8 +423,10 @@ private:
     bool FFirstTime = true;
     bool FInProcess = false;
     bool FContinuous = false;
+    bool FInNewPage = false;
+    int FSkipFailures = 0;
     int FPFHeight = 0;
-    std::unique_ptr<TVekRtfFile, TVekRtfFileFree> FRtf;
+    std::unique_ptr<TVekRtfFile> FRtf;
     String FLastError;
 };
 
