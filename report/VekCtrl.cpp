@@ -16,6 +16,7 @@
 #include "report/VekBand.h"
 #include "report/VekPage.h"
 #include "report/VekReport.h"
+#include "report/VekRtf.h"
 
 namespace {
 
@@ -503,25 +504,55 @@ int TVekLabel::RtfAnchorTwips(TVekPage* oPage) const
     return static_cast<int>(std::nearbyint(static_cast<double>(anchor) / ppi * 1440.0));
 }
 
+TVekTabAlignment TVekLabel::RtfTabAlignment() const
+{
+    switch (FHorizontalAlign) {
+    case laCenter:
+        return TVekTabAlignment::taCenter;
+    case laRight:
+        return TVekTabAlignment::taRight;
+    default:
+        return TVekTabAlignment::taLeft;
+    }
+}
+
+void TVekLabel::WriteRtfTab(TVekRtfFile* rtf)
+{
+    // The tab itself is written without underline, or the gap up to the
+    // text would be underlined too.
+    TFont plain;
+    plain.Assign(Font());
+    TFontStyles style = plain.Style();
+    style.Exclude(fsUnderline);
+    plain.SetStyle(style);
+    rtf->SetFont(&plain);
+    rtf->Tab();
+}
+
 void TVekLabel::PrintTab(TVekPage* oPage, TVekRtfFile* rtf, int PrintRow)
 {
-    // Provisional until the rich-text writer lands.
-    (void)oPage;
-    (void)rtf;
-    (void)PrintRow;
+    if (!rtf || !PrintOk() || PrintRow != FRow || !FRtfPrint)
+        return;
+    rtf->DefineTab(RtfAnchorTwips(oPage), RtfTabAlignment());
 }
 
 void TVekLabel::PrintRtf(TVekPage* oPage, TVekRtfFile* rtf, int PrintRow)
 {
-    // Provisional until the rich-text writer lands.
     (void)oPage;
-    (void)rtf;
     if (!PrintOk())
         return;
-    if (!FRtfPrint)
+    if (!FRtfPrint) {
         FEndPrint = true;
-    if (PrintRow == FRow)
-        FEndPrint = true;
+        return;
+    }
+    if (PrintRow != FRow || !rtf)
+        return;
+    BeforePrint();
+    WriteRtfTab(rtf);
+    rtf->SetFont(Font());
+    rtf->TextOut(DataNow());
+    AfterPrint();
+    FEndPrint = true;
 }
 
 // --- Parent, streaming, painting -----------------------------------------------------------------

@@ -20,6 +20,7 @@
 class TKivCanvas;
 class TKivMemo;
 class TVekTextLabel;
+enum class TVekTabAlignment : int;
 
 // The one border painter of labels, bands and the page border. With Design,
 // the dotted or silver frame of the form designer is drawn as well.
@@ -142,6 +143,9 @@ protected:
     void Loaded() override;
     // The tab stop of a one-line label in rich text, in twips from the row's left.
     int RtfAnchorTwips(TVekPage* oPage) const;
+    TVekTabAlignment RtfTabAlignment() const;
+    // A tab in the label's font without underline.
+    void WriteRtfTab(TVekRtfFile* rtf);
     // The label's size follows its caption (designing only).
     void ApplyAutoSize();
     // The canvas font takes the label's font, scaled for the screen while designing.
@@ -229,6 +233,9 @@ protected:
     // The text of a one-line label: a database variable's field text when
     // asked for, else DataNow.
     String LineText();
+    // Lays the memo out and splits the line of PrintRow into its tab parts;
+    // -1 when the row holds none of the memo's lines.
+    int RtfMemoLine(int PrintRow);
     // A continued memo on a page that holds nothing else prints one line even
     // when the line is taller than the space, clipped to it: see PrintHeight.
     int PrintForcedLine(TKivCanvas* KivCanvas, const TRect& Rect, int Space);

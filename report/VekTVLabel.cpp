@@ -16,6 +16,7 @@
 #include "report/VekBand.h"
 #include "report/VekCtrl.h"
 #include "report/VekPage.h"
+#include "report/VekRtf.h"
 #include "report/VekVar.h"
 
 namespace {
@@ -479,16 +480,92 @@ int TVekTVLabel::PrintHeight(TVekPage* oPage, int Space, int Taking)
     return answer;
 }
 
+int TVekTVLabel::RtfMemoLine(int PrintRow)
+{
+    UpdateMemo();
+    const int N = FKivMemo->MemoLines();
+    if (N <= 0) {
+        FEndPrint = true;
+        return -1;
+    }
+    const int line = PrintRow - FRow;
+    if (line < 0 || line >= N)
+        return -1;
+    FKivMemo->ParseString(FKivMemo->MemoStrings()->Strings(line));
+    return line;
+}
+
 void TVekTVLabel::PrintTab(TVekPage* oPage, TVekRtfFile* rtf, int PrintRow)
 {
-    // Provisional until the rich-text writer lands.
-    TVekLabel::PrintTab(oPage, rtf, PrintRow);
+    if (!rtf || !FRtfPrint || !PrintOk())
+        return;
+    if (!IsMemo()) {
+        TVekLabel::PrintTab(oPage, rtf, PrintRow);
+        return;
+    }
+    if (RtfMemoLine(PrintRow) < 0)
+        return;
+    const auto& parts = FKivMemo->Parts();
+    const int ppi = PixelsPerInch();
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const TKivTabStringPos& part = *parts[i];
+        int pos = 0;
+        switch (FHorizontalAlign) {
+        case laCenter:
+            pos = parts.size() == 1 ? Left() + Width() / 2 : Left() + FBorderMargin + part.Pos + part.Width / 2;
+            break;
+        case laRight:
+            pos = i + 1 == parts.size() ? XPos() - FBorderMargin
+                                        : XPos() - FBorderMargin - Width() + part.Pos + part.Width;
+            break;
+        default:
+            pos = XPos() + FBorderMargin + part.Pos;
+            break;
+        }
+        rtf->DefineTab(static_cast<int>(std::nearbyint(static_cast<double>(pos) / ppi * 1440.0)), RtfTabAlignment());
+    }
 }
 
 void TVekTVLabel::PrintRtf(TVekPage* oPage, TVekRtfFile* rtf, int PrintRow)
 {
-    // Provisional until the rich-text writer lands.
-    TVekLabel::PrintRtf(oPage, rtf, PrintRow);
+    (void)oPage;
+    if (!PrintOk())
+        return;
+    if (!FRtfPrint) {
+        FEndPrint = true;
+        return;
+    }
+    if (!rtf)
+        return;
+    if (!IsMemo()) {
+        if (PrintRow != FRow)
+            return;
+        BeforePrint();
+        WriteRtfTab(rtf);
+        rtf->SetFont(Font());
+        rtf->TextOut(LineText());
+        AfterPrint();
+        FEndPrint = true;
+        return;
+    }
+    const int line = RtfMemoLine(PrintRow);
+    if (line < 0)
+        return;
+    BeforePrint();
+    TFont plain;
+    plain.Assign(Font());
+    TFontStyles style = plain.Style();
+    style.Exclude(fsUnderline);
+    plain.SetStyle(style);
+    rtf->SetFont(&plain);
+    for (const auto& part : FKivMemo->Parts()) {
+        rtf->Tab();
+        rtf->SetFont(Font());
+        rtf->TextOut(part->Text);
+    }
+    AfterPrint();
+    if (line == FKivMemo->MemoLines() - 1)
+        FEndPrint = true;
 }
 
 // --- Placed classes -----------------------------------------------------------------------------------------
