@@ -253,10 +253,11 @@ private:
         Caption(0.75, 1.6, u"Code 39");
         UseBrush(clBlack);
         UsePen(clBlack, 1);
-        C.Print3of9Barcode(Px(0.75), Px(1.9), 0, Px(0.6), 10, 25, true, false, u"*KIV-2026*");
+        // The painter adds the start and stop characters itself.
+        C.Print3of9Barcode(Px(0.75), Px(1.9), 0, Px(0.6), 10, 25, true, false, u"KIV-2026");
         ClearBrush();
         UseFont(u"Courier New", 10, {}, clBlack);
-        C.Textout(Px(0.75), Px(2.55), u"*KIV-2026*");
+        C.Textout(Px(0.75), Px(2.55), u"KIV-2026");
 
         Caption(4.5, 1.6, u"Interleaved 2 of 5");
         UseBrush(clNavy);
@@ -267,24 +268,28 @@ private:
 
         Caption(0.75, 3.0, u"Vertical Code 39");
         UseBrush(clBlack);
-        C.Print3of9Barcode(Px(0.75), Px(3.3), Px(0.5), 0, 10, 25, true, true, u"*42*");
+        C.Print3of9Barcode(Px(0.75), Px(3.3), Px(0.5), 0, 10, 25, true, true, u"42");
 
         Caption(2.0, 3.0, u"Justified text");
         UseFont(u"Times New Roman", 11, {}, clBlack);
         C.SetTextAlign(TA_LEFT | TA_TOP);
-        const char16_t* lines[] = {
-            u"Every page of a report is drawn through one canvas, which either",
-            u"draws at once on a device, records into a page file, or does",
-            u"nothing at all. A recorded page played back at the resolution it",
-            u"was recorded at gives the same calls and the same pixels.",
-        };
-        const TRect full = Box(2.0, 3.3, 6.0, 5.0);
-        double y = 3.3;
-        for (size_t i = 0; i < std::size(lines); ++i) {
-            const TRect line = Box(2.0, y, 6.0, y + 0.22);
-            C.TextJustify(line, line.left, line.top, lines[i], i + 1 == std::size(lines), full);
-            y += 0.22;
-        }
+        // Broken into lines by the memo layout at the box's width, so that
+        // no line is wider than the box it is spread over.
+        TKivMemo paragraph;
+        paragraph.SetPixelsPerInch(FDpi);
+        TFont paragraphFont;
+        paragraphFont.SetName(u"Times New Roman");
+        paragraphFont.SetSize(11);
+        paragraph.SetFont(&paragraphFont);
+        paragraph.SetWidth(Px(4.0));
+        paragraph.SetMemoAlignment(maJustify);
+        const std::string paragraphText =
+            "Every page of a report is drawn through one canvas, which either draws at once on a device, "
+            "records into a page file, or does nothing at all. A recorded page played back at the resolution "
+            "it was recorded at gives the same calls and the same pixels.";
+        TBytesStream paragraphBytes(std::vector<uint8_t>(paragraphText.begin(), paragraphText.end()));
+        paragraph.SetMemoStream(&paragraphBytes);
+        paragraph.Print(&C, Px(2.0), Px(3.3));
 
         Caption(2.0, 4.5, u"Clipped and filled text");
         UseBrush(static_cast<TColor>(0xC0FFFF));
@@ -325,7 +330,7 @@ private:
         memo.SetFont(&memoFont);
         memo.SetWidth(Px(3.2));
         const std::string memoText =
-            "Item\tQuantity\tPrice\r\nApples\t12\t3.60\r\nPears\t7\t2.45\r\n"
+            "Item\tQty\tPrice\r\nApples\t12\t3.60\r\nPears\t7\t2.45\r\n"
             "Plums\t30\t4.50\r\nTabs put each column on a half-inch stop, and a long line wraps "
             "inside the memo's width.";
         TBytesStream memoBytes(std::vector<uint8_t>(memoText.begin(), memoText.end()));

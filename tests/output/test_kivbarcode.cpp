@@ -14,6 +14,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiCallLog.h"
 #include "platform/gdi/GdiDevices.h"
+#include "test_scanner.h"
 
 namespace {
 
@@ -198,28 +199,8 @@ TEST_F(KivBarCodeTest, ThousandthsOfAnInchUseTheResolutionAlongTheSymbol)
 
 // --- Read back by a real scanner ------------------------------------------------
 
-namespace {
-
-std::string Scan(const std::string& png)
-{
-    std::string command = "zbarimg --quiet --raw -Sdisable -Scode39.enable -Si25.enable -Si25.min-length=2 '" +
-                          png + "' 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return {};
-    std::string out;
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe))
-        out += buffer;
-    pclose(pipe);
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
-        out.pop_back();
-    return out;
-}
-
-bool HaveScanner() { return std::system("command -v zbarimg >/dev/null 2>&1") == 0; }
-
-}  // namespace
+using kivscan::HaveScanner;
+using kivscan::Scan;
 
 TEST(KivBarCodeScan, SymbolsPrintedAt300DpiReadBack)
 {
@@ -237,6 +218,12 @@ TEST(KivBarCodeScan, SymbolsPrintedAt300DpiReadBack)
         {true, true, u"PAGE 12", "PAGE 12"},
         {false, false, u"1234567", "01234567"},
         {false, true, u"90210377", "90210377"},
+        // Every data character of the Code 39 table, and every digit of
+        // Interleaved 2 of 5 both in the bars and in the spaces of a pair.
+        {true, false, u"0123456789ABCDEFGHIJK", "0123456789ABCDEFGHIJK"},
+        {true, false, u"LMNOPQRSTUVWXYZ-. $/+%", "LMNOPQRSTUVWXYZ-. $/+%"},
+        {false, false, u"0123456789", "0123456789"},
+        {false, false, u"1032547698", "1032547698"},
     };
     for (const Case& c : cases) {
         GdiRasterDevice device;
