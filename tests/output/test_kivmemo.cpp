@@ -212,6 +212,9 @@ struct SuppressCase {
     std::vector<int32_t> Ends;
 };
 
+// Cases print as their names, which stay the same from build to build.
+void PrintTo(const SuppressCase& c, std::ostream* os) { *os << c.Name; }
+
 class KivMemoSuppressTest : public KivMemoTest, public ::testing::WithParamInterface<SuppressCase> {};
 
 TEST_P(KivMemoSuppressTest, DropsLinesAndMovesTheParagraphEnds)
@@ -292,6 +295,9 @@ struct AlignCase {
     // (its right edge under right alignment).
     std::vector<std::pair<char, int>> Drawn;
 };
+
+// Cases print as their names, which stay the same from build to build.
+void PrintTo(const AlignCase& c, std::ostream* os) { *os << c.Name; }
 
 class KivMemoAlignTest : public KivMemoTest, public ::testing::WithParamInterface<AlignCase> {};
 
@@ -378,6 +384,9 @@ struct EncodingCase {
     const char* Name;
     std::vector<uint8_t> Bytes;
 };
+
+// Cases print as their names, which stay the same from build to build.
+void PrintTo(const EncodingCase& c, std::ostream* os) { *os << c.Name; }
 
 class KivMemoJustifyTest : public KivMemoTest, public ::testing::WithParamInterface<EncodingCase> {};
 

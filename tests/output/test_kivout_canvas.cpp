@@ -226,9 +226,18 @@ TEST_P(CanvasDrawing, DoesNothingNowhere) {
 
 INSTANTIATE_TEST_SUITE_P(Operations, CanvasDrawing, ::testing::ValuesIn(DrawCases),
                          [](const ::testing::TestParamInfo<DrawCase>& info) {
+                             // "Textout of nothing" becomes "TextoutOfNothing".
                              std::string name;
-                             for (const char* p = info.param.Name; *p; ++p)
-                                 if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+                             bool wordStart = false;
+                             for (const char* p = info.param.Name; *p; ++p) {
+                                 const auto c = static_cast<unsigned char>(*p);
+                                 if (!std::isalnum(c)) {
+                                     wordStart = true;
+                                     continue;
+                                 }
+                                 name += wordStart ? static_cast<char>(std::toupper(c)) : static_cast<char>(c);
+                                 wordStart = false;
+                             }
                              return name;
                          });
 

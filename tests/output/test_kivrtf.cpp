@@ -322,6 +322,9 @@ struct LowCase {
     TRect Rect;
 };
 
+// Cases print as their names, which stay the same from build to build.
+void PrintTo(const LowCase& c, std::ostream* os) { *os << c.Name; }
+
 class KivRtfLowTest : public KivRtfTest, public ::testing::WithParamInterface<LowCase> {};
 
 // A rectangle lower than one shrink step leaves the bottom above the top.
@@ -401,6 +404,9 @@ struct DisplayCase {
     int PixelsPerInch;
     std::vector<std::string> Mapping;
 };
+
+// Cases print as their names, which stay the same from build to build.
+void PrintTo(const DisplayCase& c, std::ostream* os) { *os << c.Name; }
 
 class KivRtfDisplayTest : public KivRtfTest, public ::testing::WithParamInterface<DisplayCase> {};
 
