@@ -619,8 +619,9 @@ void TVekDBVar::ReadMemo()
     memo->SetVisible(false);
     if (GForm)
         memo->SetParent(GForm);
-    memo->SetDataSource(DataSource());
+    // The field first: the memo fills its lines when it meets its source.
     memo->SetDataField(FDataField);
+    memo->SetDataSource(DataSource());
     TMemoryStream lines;
     memo->Lines()->SaveToStream(lines);
     lines.SetPosition(0);
