@@ -364,3 +364,29 @@ TEST_F(LabelTest, InTheDesignerAnEmptyTextLabelShowsItsHintAndAPlainFrameIsDotte
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LabelTest, AnAutoSizedLabelFollowsItsCaptionWhileDesignedAndKeepsItsCorner)
+{
+    auto* label = Make<TVekTextLabel>(kLeft, kTop, 65, 17);
+    label->SetCaption(u"Hi");
+    label->SetAutoSize(true);
+    EXPECT_EQ(label->BoundsRect(), Bounds(kLeft, kTop, 65, 17)) << "at run time the size stays";
+
+    Owner->SetDesigning(true);
+    label->SetCaption(u"A much longer caption");
+    const TRect longer = label->BoundsRect();
+    EXPECT_EQ(longer.left, kLeft);
+    EXPECT_EQ(longer.top, kTop);
+    EXPECT_GT(longer.right - longer.left, 65);
+
+    label->SetCaption(u"A");
+    EXPECT_LT(label->Width(), longer.right - longer.left);
+    const int height = label->Height();
+    label->SetBorderMargin(10);
+    EXPECT_EQ(label->Height(), height + 16) << "the margin counts above and below";
+    Owner->SetDesigning(false);
+}
+
+}  // namespace

@@ -187,6 +187,28 @@ TEST_F(LabelStreamTest, AVariableLabelFromAnOlderFormReadsItsAutoSizeAndDropsIt)
     DiscardPostedMessages();
 }
 
+TEST_F(LabelStreamTest, ALoadedLabelWithItsOwnFontKeepsItsPixelHeightAtTheReportsDensity)
+{
+    dynamic_cast<TVekReport*>(Root->FindComponent(u"Report1"))->SetPixelsPerInch(144);
+    TVekBand* band = MakeBand();
+    auto* label = new TVekTextLabel(Root.get());
+    label->SetName(u"Dense");
+    label->SetParent(band);
+    label->Font()->SetPixelsPerInch(96);
+    label->Font()->SetHeight(-16);
+    auto* follower = new TVekTextLabel(Root.get());
+    follower->SetName(u"Follower");
+    follower->SetParent(band);
+
+    RoundTrip();
+    auto* back = Find<TVekTextLabel>(u"Dense");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->PixelsPerInch(), 144);
+    EXPECT_EQ(back->Font()->PixelsPerInch(), 144);
+    EXPECT_EQ(back->Font()->Height(), -16);
+    EXPECT_TRUE(Find<TVekTextLabel>(u"Follower")->ParentFont()) << "a label on its band's font is left alone";
+}
+
 // A band that keeps the label messages it is sent.
 class WatchedBand : public TVekBand {
 public:

@@ -196,6 +196,32 @@ TEST_F(MemoLabelTest, ALineTallerThanAnEmptyPageIsPrintedClippedSoEveryPageMakes
     }
 }
 
+TEST_F(MemoLabelTest, AStretchingBandWithSuchAMemoEndsToo)
+{
+    Band->SetStretch(true);
+    Band->SetHeight(17);
+    auto* label = MakeMemo(0, 4);
+    label->Font()->SetHeight(-40);
+    const int space = 20;
+    Band->StartPrint();
+    int pages = 0;
+    std::vector<std::string> printed;
+    while (!Band->EndPrint() && pages < 20) {
+        if (pages > 0)
+            NextPage();
+        ++pages;
+        const int64_t mark = Mark();
+        Band->SpendHeight(Page, space);
+        Band->PrintHeight(Page, space);
+        for (const std::string& t : Texts(Since(mark)))
+            printed.push_back(t);
+    }
+    Band->FinishedPrint();
+    EXPECT_TRUE(Band->EndPrint());
+    EXPECT_EQ(pages, 4) << "one line a page";
+    EXPECT_EQ(printed, Numbered(4));
+}
+
 TEST_F(MemoLabelTest, OnAPageThatHoldsSomethingAContinuedMemoWithoutRoomWaitsForTheNextPage)
 {
     auto* label = MakeMemo(0, 3);
