@@ -197,6 +197,9 @@ bool TX11Clipboard::ReadTarget(Atom target, std::string& bytes, Atom& type)
     XEvent event;
     if (!WaitFor(SelectionNotify, None, event, AnswerTimeoutMs) || event.xselection.property == None)
         return false;
+    // The owner wrote the answer before telling: the news of that write is old by now.
+    while (WaitFor(PropertyNotify, FProperty, event, 0)) {
+    }
     auto readProperty = [&](std::string& into, Atom& actualType) {
         int format = 0;
         unsigned long count = 0, after = 0;
