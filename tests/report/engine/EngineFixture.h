@@ -46,6 +46,13 @@ public:
 
     String GetDataNow() override { return Text ? Text() : Caption(); }
 
+    // A label that printed once must be able to print again in the next row set.
+    void StartPrint() override
+    {
+        FEndPrint = false;
+        FEndPrint = !PrintOk();
+    }
+
     void Print(TVekPage* oPage, int) override
     {
         if (!PrintOk())
