@@ -12,6 +12,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #undef Screen
+// Xlib's Status macro would rename fields of the tests' own records.
+#undef Status
 #include <cairo.h>
 #include <fcntl.h>
 #include <poll.h>
