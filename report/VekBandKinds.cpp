@@ -153,7 +153,7 @@ void TVekSubDataBand::SetNewPageRepeat(bool Value)
 {
     // Repeating a band with its own record loop takes more than this flag;
     // at run time the engine repeats it like any other band.
-    if (Value && IsDesigning() && !ComponentState().Contains(csReading) && !IsLoading()) {
+    if (Value && IsDesigning()) {
         ShowMessage(u"Look in the help on how to set repeat on a subdata band.");
         return;
     }

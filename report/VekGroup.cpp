@@ -51,6 +51,9 @@ TVekGroup::~TVekGroup()
 {
     if (FAllowDelete)
         DeleteBands();
+    // A page that is going away drops its lists itself.
+    if (TVekPage* page = Page(); page && !page->IsDestroying())
+        page->RemoveGroup(this);
 }
 
 void TVekGroup::BeforeDestruction()
@@ -176,7 +179,7 @@ void TVekGroup::CheckRunnable()
 {
     if (!FVariable)
         return;
-    const TVekDataTypes type = FVariable->DataType();
+    const TVekDataTypes type = FVariable->ExpectedDataType();
     if (type == dtypeBlob || type == dtypeGraphic)
         throw Exception(u"The group " + Name() + u" cannot break on the variable " + FVariable->Name() + u": its " +
                         (type == dtypeBlob ? u"blob" : u"graphic") +

@@ -112,7 +112,8 @@ protected:
 
     ~BandTest() override
     {
-        Page->SetPrintTo(nullptr);
+        if (Owner)
+            Page->SetPrintTo(nullptr);
         Job.Abort();
         Owner.reset();
     }

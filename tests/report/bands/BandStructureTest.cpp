@@ -10,6 +10,7 @@
 #include "platform/controls/ExtCtrls.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringTable.h"
+#include "report/VekReport.h"
 #include "report/VekVar.h"
 
 using namespace bands;
@@ -155,8 +156,12 @@ TEST_F(BandStructureTest, LabelsFollowTheirBandAndTheBandsPage)
 
 TEST_F(BandStructureTest, AFreedBandLeavesEveryListOfItsPage)
 {
-    auto* sub = MakeBand<TVekSubBand>(20);
-    MakeLabel(sub, 0, 0, 50, 10);
+    // Owned elsewhere, so the page hears of it only from the band itself.
+    TComponent elsewhere(nullptr);
+    auto* sub = new TVekSubBand(&elsewhere);
+    sub->SetParent(Page);
+    auto* label = new TLineLabel(&elsewhere);
+    label->SetParent(sub);
     sub->Free();
     EXPECT_EQ(Page->Bands(), nullptr);
     EXPECT_EQ(Page->SubBands(), nullptr);
@@ -249,6 +254,42 @@ end
         EXPECT_THAT(U8(e.Message()), HasSubstr("SubA"));
         EXPECT_THAT(U8(e.Message()), HasSubstr("SubB"));
     }
+}
+
+// Loaded is the framework's last step after reading a form.
+class TLoadedBand : public TVekBand {
+public:
+    using TVekBand::TVekBand;
+    using TVekBand::Loaded;
+    int FontChanges = 0;
+    void Dispatch(TMessage& Message) override
+    {
+        FontChanges += Message.Msg == CM_FONTCHANGED;
+        TVekBand::Dispatch(Message);
+    }
+};
+
+TEST_F(BandStructureTest, AfterLoadingAnOwnFontMovesToTheReportsPixelsPerInchKeepingItsPixelHeight)
+{
+    auto* report = new TVekReport(Owner.get());
+    report->SetPixelsPerInch(120);
+    Page->SetParent(report);
+    auto* band = new TLoadedBand(Owner.get());
+    band->SetParent(Page);
+    band->Font()->SetHeight(-16);
+    ASSERT_FALSE(band->ParentFont());
+    ASSERT_NE(band->Font()->PixelsPerInch(), 120);
+    band->FontChanges = 0;
+    band->Loaded();
+    EXPECT_EQ(band->Font()->PixelsPerInch(), 120);
+    EXPECT_EQ(band->Font()->Height(), -16);
+    EXPECT_GT(band->FontChanges, 0);
+    // A band that takes the page's font is left alone.
+    auto* follower = new TLoadedBand(Owner.get());
+    follower->SetParent(Page);
+    const int ppi = follower->Font()->PixelsPerInch();
+    follower->Loaded();
+    EXPECT_EQ(follower->Font()->PixelsPerInch(), ppi);
 }
 
 TEST_F(BandStructureTest, RemovedReferencesAreCleared)

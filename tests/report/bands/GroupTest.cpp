@@ -276,6 +276,16 @@ TEST_F(GroupTest, AGroupTakesOnlyAGroupPageAndKeepsItsBoundsAtZero)
     EXPECT_EQ(Page->Groups(), nullptr);
 }
 
+TEST_F(GroupTest, AFreedGroupLeavesItsPagesListEvenWhenOwnedElsewhere)
+{
+    TComponent elsewhere(nullptr);
+    auto* group = new TVekGroup(&elsewhere);
+    group->SetParent(Page);
+    ASSERT_NE(Page->Groups(), nullptr);
+    group->Free();
+    EXPECT_EQ(Page->Groups(), nullptr);
+}
+
 TEST_F(GroupTest, RemovedVariableAndBandsAreCleared)
 {
     TMemoryDataSet* data = MakeData({{u"F", ftString}}, {});
