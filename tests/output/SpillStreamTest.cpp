@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -129,6 +130,61 @@ TEST(SpillStream, AgreesWithPlainModelUnderRandomUse) {
         EXPECT_EQ(ReadAll(s), m.Data);
         s.Clear();
         EXPECT_TRUE(dir.Files().empty());
+    }
+}
+
+TEST(SpillStream, ReadsThatCrossTheReadWindowsEndAgreeWithTheModel) {
+    // The file part is several read windows long (a window holds at least
+    // 10000 bytes), so reads start, end and cross at the windows' ends.
+    TempDirectory dir;
+    TKivStream s;
+    s.SetMaxMemUsage(64);
+    Model m;
+    const auto bytes = Pattern(45000, 3);
+    for (size_t at = 0; at < bytes.size(); at += 1000) {
+        const std::vector<uint8_t> part(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                                        bytes.begin() + static_cast<std::ptrdiff_t>(std::min(at + 1000, bytes.size())));
+        m.Write(part);
+        s.Write(part.data(), static_cast<int64_t>(part.size()));
+    }
+    ASSERT_FALSE(s.TempFileName().empty());
+    // Sequential reads of every length from 1 to 40 bytes, then runs of
+    // lengths just around a window's size, and reads ending exactly at the end.
+    for (int64_t step : {1, 2, 3, 7, 40, 9999, 10000, 10001, 19999}) {
+        SCOPED_TRACE(step);
+        s.Seek(0, soBeginning);
+        m.Pos = 0;
+        for (int64_t n = step; m.Pos < static_cast<int64_t>(m.Data.size()); n = n % 40 + step) {
+            const auto expect = m.Read(n);
+            std::vector<uint8_t> got(static_cast<size_t>(n), 0xEE);
+            const int64_t count = s.Read(got.data(), n);
+            got.resize(static_cast<size_t>(std::max<int64_t>(count, 0)));
+            ASSERT_EQ(got, expect) << "at " << m.Pos;
+            ASSERT_EQ(s.Position(), m.Pos);
+        }
+    }
+    // A window loaded at 0 ends at 10000: reads that end just before, at
+    // and just past its end, from a few places inside it.
+    for (int64_t before : {1, 2, 3, 100}) {
+        for (int64_t past : {-1, 0, 1, 2}) {
+            SCOPED_TRACE(std::to_string(before) + " before the end, " + std::to_string(past) + " past it");
+            uint8_t first;
+            s.Seek(0, soBeginning);
+            ASSERT_EQ(s.Read(&first, 1), 1);
+            const int64_t n = before + past;
+            s.Seek(10000 - before, soBeginning);
+            std::vector<uint8_t> got(static_cast<size_t>(n), 0xEE);
+            ASSERT_EQ(s.Read(got.data(), n), n);
+            EXPECT_TRUE(std::equal(got.begin(), got.end(), bytes.begin() + (10000 - before)));
+        }
+    }
+    for (int64_t back : {1, 2, 3, 10000, 10001}) {
+        SCOPED_TRACE(back);
+        s.Seek(-back, soEnd);
+        std::vector<uint8_t> got(static_cast<size_t>(back) + 5, 0xEE);
+        ASSERT_EQ(s.Read(got.data(), back + 5), back);
+        got.resize(static_cast<size_t>(back));
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), bytes.end() - back));
     }
 }
 

@@ -18,6 +18,51 @@ TEST(FieldType, OrdinalsFollowTheFrameworksOrder)
     EXPECT_EQ(FieldTypeInfo().Names.size(), 52u);
 }
 
+TEST(FieldType, EveryOrdinalAndNameFollowsTheFrameworksOrder)
+{
+    // The framework's order, written out once: a swap anywhere changes an
+    // ordinal or a name.
+    const struct {
+        TFieldType Type;
+        const char* Name;
+    } order[] = {
+        {ftUnknown, "ftUnknown"},       {ftString, "ftString"},
+        {ftSmallint, "ftSmallint"},     {ftInteger, "ftInteger"},
+        {ftWord, "ftWord"},             {ftBoolean, "ftBoolean"},
+        {ftFloat, "ftFloat"},           {ftCurrency, "ftCurrency"},
+        {ftBCD, "ftBCD"},               {ftDate, "ftDate"},
+        {ftTime, "ftTime"},             {ftDateTime, "ftDateTime"},
+        {ftBytes, "ftBytes"},           {ftVarBytes, "ftVarBytes"},
+        {ftAutoInc, "ftAutoInc"},       {ftBlob, "ftBlob"},
+        {ftMemo, "ftMemo"},             {ftGraphic, "ftGraphic"},
+        {ftFmtMemo, "ftFmtMemo"},       {ftParadoxOle, "ftParadoxOle"},
+        {ftDBaseOle, "ftDBaseOle"},     {ftTypedBinary, "ftTypedBinary"},
+        {ftCursor, "ftCursor"},         {ftFixedChar, "ftFixedChar"},
+        {ftWideString, "ftWideString"}, {ftLargeint, "ftLargeint"},
+        {ftADT, "ftADT"},               {ftArray, "ftArray"},
+        {ftReference, "ftReference"},   {ftDataSet, "ftDataSet"},
+        {ftOraBlob, "ftOraBlob"},       {ftOraClob, "ftOraClob"},
+        {ftVariant, "ftVariant"},       {ftInterface, "ftInterface"},
+        {ftIDispatch, "ftIDispatch"},   {ftGuid, "ftGuid"},
+        {ftTimeStamp, "ftTimeStamp"},   {ftFMTBcd, "ftFMTBcd"},
+        {ftFixedWideChar, "ftFixedWideChar"}, {ftWideMemo, "ftWideMemo"},
+        {ftOraTimeStamp, "ftOraTimeStamp"},   {ftOraInterval, "ftOraInterval"},
+        {ftLongWord, "ftLongWord"},     {ftShortint, "ftShortint"},
+        {ftByte, "ftByte"},             {ftExtended, "ftExtended"},
+        {ftConnection, "ftConnection"}, {ftParams, "ftParams"},
+        {ftStream, "ftStream"},         {ftTimeStampOffset, "ftTimeStampOffset"},
+        {ftObject, "ftObject"},         {ftSingle, "ftSingle"},
+    };
+    ASSERT_EQ(std::size(order), 52u);
+    ASSERT_EQ(FieldTypeInfo().Names.size(), std::size(order));
+    for (size_t i = 0; i < std::size(order); ++i) {
+        SCOPED_TRACE(order[i].Name);
+        EXPECT_EQ(static_cast<int>(order[i].Type), static_cast<int>(i));
+        EXPECT_EQ(U8(FieldTypeName(static_cast<TFieldType>(i))), order[i].Name);
+    }
+    EXPECT_EQ(U8(FieldTypeName(static_cast<TFieldType>(52))), "");
+}
+
 struct DeclCase {
     const char16_t* Declaration;
     TFieldType Type;
