@@ -157,7 +157,12 @@ void TKivPrinterSetup::CopyToPrinterSettings() {
     for (int i = kpsOrientation; i <= kpsTTOption; ++i)
         if (FPrintSet[i]) s.SetPSProperty(static_cast<TKivPrintSettings>(i), values[i]);
     // Collation is never handed to the driver: it travels only in page files.
-    if (FPrintSet[kpsFormName]) s.SetFormName(FFormName);
+    if (FPrintSet[kpsFormName])
+        s.SetFormName(FFormName);
+    else if (FPrintSet[kpsPaperSize])
+        // The form name read back from the driver names the old paper; left
+        // set, it would win over the paper just chosen by number.
+        s.ClearFormName();
 }
 
 void TKivPrinterSetup::CopyFromPrinterSettings() {

@@ -37,6 +37,11 @@ void TKivPrinterSettingsBase::SetFormName(const String& Value) {
     FPrintSet[kpsFormName] = true;
 }
 
+void TKivPrinterSettingsBase::ClearFormName() {
+    FFormName.clear();
+    FPrintSet[kpsFormName] = false;
+}
+
 TKivSetupPrinter& KivSetupPrinter() { return Installed ? *Installed : KivDriverSetupPrinter(); }
 
 TKivSetupPrinter& KivNoSetupPrinter() { return NoPrinter; }

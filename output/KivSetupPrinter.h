@@ -25,6 +25,8 @@ public:
 
     const String& FormName() const { return FFormName; }
     void SetFormName(const String& Value);
+    // No form name: the paper number alone chooses the paper.
+    void ClearFormName();
 
     bool CustomPaperSize() const { return FCustomPaperSize; }
     void SetCustomPaperSize(bool Value) { FCustomPaperSize = Value; }

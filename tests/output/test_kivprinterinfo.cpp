@@ -472,3 +472,22 @@ TEST_F(PrinterInfoTest, PrinterSetupsReachTheDriverAfterStartUp) {
     EXPECT_DOUBLE_EQ(setup.Width(), 2970 / 254.0);
     EXPECT_DOUBLE_EQ(setup.LeftPrintArea(), 0.25);
 }
+
+TEST_F(PrinterInfoTest, APaperChosenByNumberAfterReadingTheDriverReachesIt) {
+    KivOutputStartup();
+    struct Uninstall {
+        ~Uninstall() { KivSetSetupPrinter(nullptr); }
+    } uninstall;
+    KivSetSetupPrinter(&KivDriverSetupPrinter());
+    TKivPrinterSetup setup;
+    setup.GetData();
+    ASSERT_EQ(setup.PaperSize(), DMPAPER_A4);
+    setup.SetPaperSize(DMPAPER_LETTER);
+    setup.SetData();
+    EXPECT_EQ(Mode().dmPaperSize, DMPAPER_LETTER);
+    EXPECT_EQ(setup.PaperSize(), DMPAPER_LETTER);
+    // A form name chosen with it still decides.
+    setup.SetFormName(u"A4");
+    setup.SetData();
+    EXPECT_EQ(Mode().dmPaperSize, DMPAPER_A4);
+}
