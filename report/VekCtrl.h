@@ -238,7 +238,7 @@ protected:
     int RtfMemoLine(int PrintRow);
     // A continued memo on a page that holds nothing else prints one line even
     // when the line is taller than the space, clipped to it: see PrintHeight.
-    int PrintForcedLine(TKivCanvas* KivCanvas, const TRect& Rect, int Space);
+    void PrintForcedLine(TKivCanvas* KivCanvas, const TRect& Rect, int Space);
 
     TVekVar* FVariable = nullptr;
     int FDataRow = 0;

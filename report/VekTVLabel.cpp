@@ -24,6 +24,11 @@ namespace {
 constexpr int kMinWrapHeightPercent = 25;
 constexpr int kMaxWrapHeightPercent = 300;
 
+// The platform's text-alignment flags.
+constexpr uint16_t kAlignLeft = 0;
+constexpr uint16_t kAlignRight = 2;
+constexpr uint16_t kAlignCenter = 6;
+
 TKivCanvas* OutputCanvas(TVekPage* oPage)
 {
     if (!oPage || !oPage->PrintTo())
@@ -258,7 +263,7 @@ void TVekTVLabel::UpdateMemo()
     memo.UpdateMemo();
 }
 
-int TVekTVLabel::PrintForcedLine(TKivCanvas* KivCanvas, const TRect& Rect, int Space)
+void TVekTVLabel::PrintForcedLine(TKivCanvas* KivCanvas, const TRect& Rect, int Space)
 {
     TKivMemo& memo = *FKivMemo;
     const int left = Rect.left + FBorderMargin;
@@ -269,18 +274,17 @@ int TVekTVLabel::PrintForcedLine(TKivCanvas* KivCanvas, const TRect& Rect, int S
     const int free = memo.Width() - memo.TextLen();
     for (const auto& part : memo.Parts()) {
         int x = left + part->Pos;
-        uint16_t align = 0;
+        uint16_t align = kAlignLeft;
         if (memo.MemoAlignment() == maCenter) {
             x += part->Width / 2 + free / 2;
-            align = 6;
+            align = kAlignCenter;
         } else if (memo.MemoAlignment() == maRight) {
             x += part->Width + free;
-            align = 2;
+            align = kAlignRight;
         }
         KivCanvas->SetTextAlign(align);
         KivCanvas->TextRect(clip, x, top, part->Text);
     }
-    return 1;
 }
 
 int TVekTVLabel::PrintMemo(TKivCanvas* KivCanvas, const TRect& Rect, int Space)
