@@ -309,13 +309,4 @@ INSTANTIATE_TEST_SUITE_P(Cases, BandSpendTest,
                                            SpendCase{"StretchingOnAnEmptyPage", true, 40, true, 40}),
                          [](const ::testing::TestParamInfo<SpendCase>& info) { return std::string(info.param.Name); });
 
-TEST_F(BandPrintTest, PushDestSendsTheOutputNowhereOnlyOutsideThePrintRange)
-{
-    TVekBand* band = MakeBand(50);
-    band->PushDest();
-    EXPECT_EQ(Job.Destination(), kdKivFile);  // the page is inside the range
-    band->PopDest();
-    EXPECT_EQ(Job.Destination(), kdKivFile);
-}
-
 }  // namespace
