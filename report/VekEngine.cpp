@@ -610,6 +610,11 @@ bool TVekPage::InitReport()
     FSkipFailures = 0;
     FLastError.clear();
 
+    // A group that cannot break is refused before anything is opened.
+    if (FGroups)
+        for (TVekGroup* group : *FGroups)
+            group->CheckRunnable();
+
     if (FOutputType == otRichText) {
         FRtf = std::make_unique<TVekRtfFile>(FRtfFile.empty() ? String(u"KivRtf.rtf") : FRtfFile);
         FRtf->SetPageSetup(FPageSetup.get());
@@ -669,7 +674,6 @@ bool TVekPage::InitReport()
                 var->Initialize();
             }
     }
-    CheckGroupVariables();
 
     bool result = true;
     if (FDataIsFinished) {
@@ -688,22 +692,6 @@ bool TVekPage::InitReport()
         }
     }
     return result;
-}
-
-void TVekPage::CheckGroupVariables()
-{
-    if (!FGroups)
-        return;
-    for (TVekGroup* group : *FGroups) {
-        TVekVar* var = group->Variable();
-        if (!var)
-            continue;
-        const TVekDataTypes type = var->DataType();
-        if (type == dtypeBlob || type == dtypeGraphic)
-            throw Exception(u"The group " + group->Name() + u" cannot break on the variable " + var->Name() +
-                            u": its value is a " + (type == dtypeBlob ? u"blob" : u"graphic") +
-                            u", which has no text to compare.");
-    }
 }
 
 void TVekPage::StartReport()

@@ -331,8 +331,6 @@ protected:
     // The chunks of a stretching band until it ends; FootHeight is what the
     // page footer keeps free.
     void PrintChunks(TVekBand* Band, int FootHeight);
-    // Refuses groups that break on a value without text.
-    void CheckGroupVariables();
     // Page lies in the print range (no side effects).
     bool PageInRange(int Page) const;
 
