@@ -791,7 +791,11 @@ void TControl::EndDrag(bool drop)
 
 bool TControl::IsDragging() const { return DragManager().Active() && DragManager().Source() == this; }
 
-void TControl::Invalidate() { FPaintPending = true; }
+void TControl::Invalidate()
+{
+    FPaintPending = true;
+    CurrentDisplay().ControlInvalidated(this);
+}
 
 void TControl::Update()
 {

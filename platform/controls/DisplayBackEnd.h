@@ -13,6 +13,7 @@
 #include "platform/rtl/Strings.h"
 
 class TAnswerProvider;
+class TControl;
 class TWinControl;
 
 enum class TDisplayKind { Headless, X11 };
@@ -39,6 +40,9 @@ public:
     // After the queue ran: shown forms get their windows, moved and resized
     // ones follow, and what was invalidated is painted.
     virtual void Refresh() {}
+    // A control's looks changed (Invalidate). The display keeps its own note,
+    // since a picture taken with PaintTo in between clears the control's.
+    virtual void ControlInvalidated(const TControl* control) {}
     // Paints a windowed control on the display now (Update, Repaint); false
     // when this back end has nowhere to show it.
     virtual bool PaintControl(TWinControl* control) { return false; }

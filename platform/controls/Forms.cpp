@@ -8,6 +8,7 @@
 #include "platform/controls/DisplayBackEnd.h"
 #include "platform/controls/Timers.h"
 #include "platform/controls/Menus.h"
+#include "platform/controls/PopupList.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiDevices.h"
@@ -614,6 +615,8 @@ void TCustomForm::SetMenu(TMainMenu* value)
     if (value)
         value->FreeNotification(this);
     Realign();
+    // The bar is part of the frame: the whole form shows it or stops showing it.
+    Invalidate();
 }
 
 TWinControl* TCustomForm::ActiveControl() const
@@ -806,7 +809,9 @@ TModalResult TCustomForm::ShowModal()
                 continue;
             }
             if (FModalResult == mrNone && CurrentDisplay().Interactive() && Visible() && !Application()->Terminated()) {
-                CurrentDisplay().WaitForEvents(MillisecondsToNextTimer());
+                // Messages posted while the windows were brought up to date run before any waiting.
+                if (PostedMessageCount() == 0)
+                    CurrentDisplay().WaitForEvents(MillisecondsToNextTimer());
                 continue;
             }
             if (FModalResult == mrNone) {
@@ -852,6 +857,11 @@ void TCustomForm::Dispatch(TMessage& message)
     case CM_RELEASE:
         // Nothing of this object may be touched after this.
         Free();
+        return;
+    case WM_LBUTTONDOWN:
+        if (message.LParamHi() < 0 && MenuBarClick(message.LParamLo()))
+            return;
+        TScrollingWinControl::Dispatch(message);
         return;
     case WM_CLOSE:
         Close();
@@ -940,6 +950,46 @@ void TCustomForm::PaintNonClient(HDC dc)
     }
     TPoint offset = ClientOffset();
     PaintScrollBars(dc, offset);
+}
+
+bool TCustomForm::MenuBarClick(int clientX)
+{
+    if (MenuHeight() == 0 || !CurrentDisplay().Interactive())
+        return false;
+    // The captions stand where the frame painting puts them.
+    const int b = FrameBorder();
+    const int x = clientX + ClientOffset().x;
+    HDC dc = GetDC(nullptr);
+    TFont font;
+    font.Assign(Font());
+    HGDIOBJ old = SelectObject(dc, font.Handle());
+    int left = b + 6;
+    TMenuItem* hit = nullptr;
+    int hitLeft = 0;
+    TMenuItem* items = FMenu->Items();
+    for (int i = 0; i < items->Count() && !hit; ++i) {
+        TMenuItem* item = items->Items(i);
+        if (!item->Visible())
+            continue;
+        const String text = StripHotkey(item->Caption());
+        SIZE size{};
+        GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &size);
+        if (x >= left - 6 && x < left + size.cx + 8 && item->Enabled()) {
+            hit = item;
+            hitLeft = left - 6;
+        }
+        left += size.cx + 14;
+    }
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    if (!hit)
+        return false;
+    if (hit->Count() == 0) {
+        hit->Click();
+        return true;
+    }
+    PopupMenuItems(hit, TPoint{Left() + hitLeft, Top() + b + CaptionHeight() + MenuHeight()}, Font());
+    return true;
 }
 
 bool TCustomForm::DialogKey(WORD key)

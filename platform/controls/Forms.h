@@ -178,6 +178,10 @@ public:
     TCanvas* Canvas() const { return FCanvas.get(); }
 
     bool Showing() const override { return Visible(); }
+    // A form that stands for a moment beside another (a drop-down list, a
+    // menu): a display gives it no frame and closes it when the person
+    // clicks anywhere else.
+    virtual bool IsPopup() const { return false; }
     bool WantsKeyPreview() const override { return FKeyPreview; }
     // Enter presses the default button, Escape the cancel button, Tab moves
     // the focus to the next control in tab order (Shift+Tab: the previous).
@@ -237,6 +241,8 @@ protected:
 private:
     void CloseModal();
     void ApplyPosition();
+    // On a display: a click on the menu bar opens the caption's items; false when it hit none.
+    bool MenuBarClick(int clientX);
 
     TFormBorderStyle FBorderStyle = bsSizeable;
     TBorderIcons FBorderIcons{biSystemMenu, biMinimize, biMaximize};

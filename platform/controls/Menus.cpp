@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/classes/ClassDef.h"
+#include "platform/controls/DisplayBackEnd.h"
+#include "platform/controls/PopupList.h"
 #include "platform/rtl/Lists.h"
 
 String StripHotkey(StringView caption)
@@ -182,6 +184,9 @@ void TPopupMenu::Popup(int x, int y)
     ++FPopupCount;
     if (OnPopup)
         OnPopup(this);
+    // Without a display the caller clicks the items it wants.
+    if (CurrentDisplay().Interactive())
+        PopupMenuItems(Items(), TPoint{x, y}, nullptr);
 }
 
 void TPopupMenu::SetPopupComponent(TComponent* value)

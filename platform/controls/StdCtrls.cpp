@@ -4,6 +4,9 @@
 
 #include "platform/classes/ClassDef.h"
 #include "platform/controls/Application.h"
+#include "platform/controls/ComponentRef.h"
+#include "platform/controls/DisplayBackEnd.h"
+#include "platform/controls/PopupList.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiDevices.h"
 
@@ -1111,6 +1114,49 @@ void TComboBox::SelectItem(int index)
     if (OnChange)
         OnChange(this);
     Click();
+}
+
+void TComboBox::SetDroppedDown(bool value)
+{
+    if (FDroppedDown == value)
+        return;
+    FDroppedDown = value;
+    if (!value) {
+        if (auto* list = ParamToComponentOf<TPopupList>(FDropList))
+            list->Close();
+        FDropList = 0;
+        return;
+    }
+    if (OnDropDown)
+        OnDropDown(this);
+    if (!CurrentDisplay().Interactive() || FItems->Count() == 0)
+        return;
+    std::vector<TPopupItem> items;
+    for (int i = 0; i < FItems->Count(); ++i)
+        items.push_back(TPopupItem{FItems->Strings(i)});
+    const LPARAM self = ComponentToParam(this);
+    auto* list = new TPopupList(
+        items, ItemHeight() + 2, FItemIndex,
+        [self](int index) {
+            if (auto* box = ParamToComponentOf<TComboBox>(self))
+                box->SelectItem(index);
+        },
+        [self] {
+            if (auto* box = ParamToComponentOf<TComboBox>(self)) {
+                box->FDroppedDown = false;
+                box->FDropList = 0;
+            }
+        });
+    list->Font()->Assign(Font());
+    FDropList = ComponentToParam(list);
+    list->Popup(ClientToScreen(TPoint{0, Height()}), Width());
+}
+
+void TComboBox::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
+{
+    TCustomControl::MouseDown(button, shift, x, y);
+    if (button == mbLeft)
+        SetDroppedDown(!FDroppedDown);
 }
 
 void TComboBox::KeyDown(WORD& key, TShiftState shift)

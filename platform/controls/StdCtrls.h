@@ -354,7 +354,8 @@ public:
     bool Sorted() const { return FSorted; }
     void SetSorted(bool value);
     bool DroppedDown() const { return FDroppedDown; }
-    void SetDroppedDown(bool value) { FDroppedDown = value; }
+    // On a display the list drops down under the box for the person to choose from.
+    void SetDroppedDown(bool value);
     int ItemHeight() const;
     void SetItemHeight(int value) { FItemHeight = value; }
     void Clear();
@@ -368,9 +369,12 @@ public:
 protected:
     void Paint() override;
     void KeyDown(WORD& key, TShiftState shift) override;
+    // A click drops the list down (or folds it up again).
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
 
 private:
     std::unique_ptr<TStringList> FItems;
+    LPARAM FDropList = 0;  // the list shown on a display, by number
     int FItemIndex = -1;
     TComboBoxStyle FStyle = csDropDown;
     int FDropDownCount = 8;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/controls/Application.h"
@@ -190,6 +191,7 @@ public:
     bool ClipboardIsForeign() override { return FClipboard->Foreign(); }
     bool ForeignClipboardText(String& text) override { return FClipboard->ReadForeign(text); }
     TAnswerProvider* UserAnswers() override { return &FAnswers; }
+    void ControlInvalidated(const TControl* control) override { FInvalid.insert(control); }
 
     Display* Connection() const { return FDisplay; }
     TX11Window* EntryOf(TCustomForm* form);
@@ -236,6 +238,8 @@ private:
     std::map<HWND, TX11Window> FWindows;
     std::map<TCursor, Cursor> FCursors;
     std::vector<TLoan> FLoans;
+    // Controls invalidated since the display last painted them (only compared, never followed).
+    std::unordered_set<const TControl*> FInvalid;
     uint64_t FNextOrder = 0;
     Time FLastTime = CurrentTime;
     bool FRefreshing = false;
@@ -457,6 +461,12 @@ void TX11Display::Refresh()
     if (FRefreshing)
         return;
     FRefreshing = true;
+    // Notes of controls never shown here pile up; past a bound every window is painted whole instead.
+    if (FInvalid.size() > 20000) {
+        FInvalid.clear();
+        for (auto& [handle, w] : FWindows)
+            w.FullPaint = true;
+    }
     try {
         std::vector<TCustomForm*> forms;
         for (int i = 0; i < Screen()->FormCount(); ++i)
@@ -544,13 +554,15 @@ void TX11Display::CreateWindowFor(TX11Window& w, TCustomForm* form)
                             PointerMotionMask | EnterWindowMask | LeaveWindowMask | FocusChangeMask | StructureNotifyMask;
     attributes.background_pixmap = None;
     attributes.bit_gravity = NorthWestGravity;
+    // A drop-down list or a menu stands where it is put, with no frame.
+    attributes.override_redirect = form->IsPopup() ? True : False;
     const TPoint inset = Inset(form);
     const int b = form->FrameBorder();
     const int width = std::max(form->Width() - 2 * b, 1), height = std::max(form->Height() - b - inset.y, 1);
     w.Geometry = Bounds(form->Left() + inset.x, form->Top() + inset.y, width, height);
     w.Id = XCreateWindow(FDisplay, FRoot, w.Geometry.left, w.Geometry.top, static_cast<unsigned>(width),
                          static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
-                         CWEventMask | CWBackPixmap | CWBitGravity, &attributes);
+                         CWEventMask | CWBackPixmap | CWBitGravity | CWOverrideRedirect, &attributes);
     w.Surface = cairo_xlib_surface_create(FDisplay, w.Id, DefaultVisual(FDisplay, DefaultScreen(FDisplay)), width, height);
     Atom protocols[] = {FDeleteWindow, FPing};
     XSetWMProtocols(FDisplay, w.Id, protocols, 2);
@@ -675,13 +687,13 @@ TRect TX11Display::ClipInBack(TCustomForm* form, const TControl* control) const
 
 bool TX11Display::SelfDirty(const TX11Window& w, TWinControl* control) const
 {
-    if (control->PaintPending())
+    if (FInvalid.count(control))
         return true;
     for (int i = 0; i < control->ControlCount(); ++i) {
         const TControl* child = control->Controls(i);
         if (!ShownForPaint(child))
             continue;
-        if (!dynamic_cast<const TWinControl*>(child) && child->PaintPending())
+        if (!dynamic_cast<const TWinControl*>(child) && FInvalid.count(child))
             return true;
         auto it = w.Painted.find(child);
         if (it == w.Painted.end() || !(it->second == child->BoundsRect()))
@@ -746,11 +758,14 @@ void TX11Display::PaintSubtree(TX11Window& w, TCustomForm* form, TWinControl* co
 
 void TX11Display::Record(TX11Window& w, TWinControl* control)
 {
+    FInvalid.erase(control);
     for (int i = 0; i < control->ControlCount(); ++i) {
         TControl* child = control->Controls(i);
         w.Painted[child] = child->BoundsRect();
         if (auto* win = dynamic_cast<TWinControl*>(child))
             Record(w, win);
+        else
+            FInvalid.erase(child);
     }
 }
 
@@ -951,6 +966,12 @@ void TX11Display::Button(TX11Window& w, TCustomForm* form, const XButtonEvent& e
 {
     if (!AcceptsInput(w))
         return;
+    // A press anywhere else folds away a drop-down list or a menu.
+    if (press)
+        for (auto& [handle, other] : FWindows)
+            if (&other != &w && other.Mapped)
+                if (TCustomForm* shown = FormOf(other); shown && shown->IsPopup())
+                    PostMessage(handle, WM_CLOSE, 0, 0);
     const TPoint screen = ToScreen(form, event.x, event.y);
     unsigned int state = event.state;
     const unsigned int buttonMask = event.button >= 1 && event.button <= 5 ? (Button1Mask << (event.button - 1)) : 0;

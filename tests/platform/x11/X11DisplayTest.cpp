@@ -11,6 +11,8 @@
 #include "platform/controls/DisplayBackEnd.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/Menus.h"
+#include "platform/controls/PopupList.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/WindowTable.h"
 #include "platform/controls/X11Display.h"
@@ -305,6 +307,82 @@ TEST_F(X11DisplayTest, TheWheelScrollsTheScrollBoxUnderThePointer)
     Person->Press(5, false);
     ASSERT_TRUE(Settle([&] { return box->VertScrollBar()->Position() > 0; }));
     EXPECT_EQ(box->VertScrollBar()->Position(), 3 * box->VertScrollBar()->Increment());
+}
+
+TPopupList* ShownPopup()
+{
+    for (int i = 0; i < Screen()->FormCount(); ++i)
+        if (auto* list = dynamic_cast<TPopupList*>(Screen()->Forms(i)); list && list->Visible() && X11WindowReady(list))
+            return list;
+    return nullptr;
+}
+
+TEST_F(X11DisplayTest, AComboBoxDropsDownItsListForAClickAndFoldsItAwayForAClickElsewhere)
+{
+    TForm* form = ShownForm();
+    auto* combo = new TComboBox(form);
+    combo->SetParent(form);
+    combo->SetBounds(20, 20, 120, 23);
+    combo->SetStyle(csDropDownList);
+    for (const char16_t* item : {u"One", u"Two", u"Three"})
+        combo->Items()->Add(item);
+    combo->SetItemIndex(0);
+    int changes = 0;
+    combo->OnChange = [&](TObject*) { ++changes; };
+    Application()->ProcessMessages();
+    const TPoint at = combo->ClientToScreen(TPoint{10, 10});
+    const int wx = at.x - form->Left() - form->FrameBorder(), wy = at.y - form->Top() - form->FrameBorder() - form->CaptionHeight();
+
+    Person->Click(WindowOf(form), wx, wy);
+    TPopupList* list = nullptr;
+    ASSERT_TRUE(Settle([&] { return (list = ShownPopup()) != nullptr; }));
+    EXPECT_EQ(list->Top(), combo->ClientToScreen(TPoint{0, combo->Height()}).y);
+    EXPECT_EQ(list->HotIndex(), 0);
+    // The third row of the list.
+    int y = 0;
+    while (list->ItemAt(y) != 2)
+        ++y;
+    Person->Click(static_cast<Window>(X11WindowOf(list)), 10, y + 2);
+    ASSERT_TRUE(Settle([&] { return combo->ItemIndex() == 2; }));
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(Settle([] { return ShownPopup() == nullptr; }));
+    EXPECT_FALSE(combo->DroppedDown());
+
+    Person->Click(WindowOf(form), wx, wy);
+    ASSERT_TRUE(Settle([] { return ShownPopup() != nullptr; }));
+    Person->Click(WindowOf(form), 250, 150);
+    EXPECT_TRUE(Settle([&] { return ShownPopup() == nullptr && !combo->DroppedDown(); }));
+    EXPECT_EQ(combo->ItemIndex(), 2);
+}
+
+TEST_F(X11DisplayTest, TheMenuBarOpensItsItemsAndKeysChooseOne)
+{
+    TForm* form = ShownForm();
+    auto* menu = new TMainMenu(form);
+    auto* file = new TMenuItem(form);
+    file->SetCaption(u"&File");
+    menu->Items()->Add(file);
+    int opened = 0, exited = 0;
+    for (const char16_t* caption : {u"&Open", u"-", u"E&xit"}) {
+        auto* item = new TMenuItem(form);
+        item->SetCaption(caption);
+        file->Add(item);
+    }
+    file->Items(0)->OnClick = [&](TObject*) { ++opened; };
+    file->Items(2)->OnClick = [&](TObject*) { ++exited; };
+    form->SetMenu(menu);
+    ASSERT_TRUE(Settle([&] { return CountDifferences(Person->Pixels(WindowOf(form)), Headless(form)) == 0; }))
+        << CountDifferences(Person->Pixels(WindowOf(form)), Headless(form)) << " pixels differ";
+
+    // The caption "File" sits at the left of the bar, at the top of the window.
+    Person->Click(WindowOf(form), 12, 10);
+    ASSERT_TRUE(Settle([] { return ShownPopup() != nullptr; }));
+    Person->Key(XK_Down);
+    Person->Key(XK_Down);
+    Person->Key(XK_Return);
+    ASSERT_TRUE(Settle([&] { return exited == 1; })) << "the line between the items is skipped";
+    EXPECT_EQ(opened, 0);
+    EXPECT_TRUE(Settle([] { return ShownPopup() == nullptr; }));
 }
 
 }  // namespace
