@@ -8,7 +8,9 @@
 
 #include "platform/classes/Component.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/DecodedGraphic.h"
 #include "platform/graphics/Graphic.h"
 #include "platform/graphics/Metafile.h"
 #include "platform/graphics/WicImage.h"
@@ -65,14 +67,21 @@ void PaintOnCanvas(HDC dc, Paint paint) {
     RestoreDC(dc, saved);
 }
 
-// Any picture that is not a metafile is drawn as the any-format image made from its bytes.
-std::unique_ptr<TWICImage> ToWicImage(TGraphic* graphic) {
+// Any picture that is not a metafile is drawn as the any-format image
+// draws it. Bitmaps and the decoded picture kinds draw their pixels just as
+// that image would, so they draw themselves; only another kind of picture
+// goes through its bytes (a full copy of the picture on the way).
+void DrawAsImage(TCanvas& canvas, const TRect& rect, TGraphic* graphic) {
+    if (graphic->Is<TBitmap>() || graphic->Is<TDecodedGraphic>()) {
+        canvas.StretchDraw(rect, graphic);
+        return;
+    }
     TMemoryStream bytes;
     graphic->SaveToStream(bytes);
     bytes.SetPosition(0);
-    auto image = std::make_unique<TWICImage>();
-    image->LoadFromStream(bytes);
-    return image;
+    TWICImage image;
+    image.LoadFromStream(bytes);
+    canvas.StretchDraw(rect, &image);
 }
 
 }  // namespace
@@ -143,10 +152,9 @@ void KivDrawBitMap(HDC DC, int X, int Y, TGraphic* Graphic) {
             canvas.StretchDraw(Bounds(X, Y, std::abs(metafile->Width()), std::abs(metafile->Height())), metafile);
             return;
         }
-        std::unique_ptr<TWICImage> image = ToWicImage(Graphic);
         // StretchDraw at the natural size: Draw would reset the DC's colours,
         // which monochrome pictures take from the caller.
-        canvas.StretchDraw(Bounds(X, Y, image->Width(), image->Height()), image.get());
+        DrawAsImage(canvas, Bounds(X, Y, Graphic->Width(), Graphic->Height()), Graphic);
     });
 }
 
@@ -157,8 +165,7 @@ void KivStretchDrawBitMap(HDC DC, const TRect& Rect, TGraphic* Graphic) {
             canvas.StretchDraw(Rect, Graphic);
             return;
         }
-        std::unique_ptr<TWICImage> image = ToWicImage(Graphic);
-        canvas.StretchDraw(Rect, image.get());
+        DrawAsImage(canvas, Rect, Graphic);
     });
 }
 

@@ -153,7 +153,8 @@ void TKivKivFile::PlayRecord(uint16_t RecType, HDC DC) {
             DeleteObject(temp);
         }
     };
-    auto blockStream = [&]() { return TBytesStream(r.Block); };
+    // The record is not looked at again: its block moves into the stream.
+    auto blockStream = [&]() { return TBytesStream(std::move(r.Block)); };
     // A picture that cannot be decoded draws nothing, as an empty one does,
     // and the rest of the page still plays; its error stays readable.
     auto DrawPicture = [&](auto draw) {

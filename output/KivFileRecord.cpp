@@ -31,10 +31,12 @@ TRect RectOf(TKivKivFile& f) {
     return r;
 }
 
+// Straight into the record: a picture's block can be as large as its pixels.
 void ReadBlock(TKivKivFile& f, std::vector<uint8_t>& block) {
-    TMemoryStream m;
-    f.ReadStream(m);
-    block = m.Bytes();
+    const int32_t count = Long(f);
+    if (count < 0 || count > f.Stream()->Remaining()) KivFileDamaged(u"a block runs past the end of the file");
+    block.resize(static_cast<size_t>(count));
+    if (count > 0) f.Stream()->ReadBuffer(block.data(), count);
 }
 
 void ReadCounted(TKivKivFile& f, AnsiString& text) { f.ReadPChar(text, Long(f)); }

@@ -105,6 +105,16 @@ int64_t TKivStream::ReadFromFilePart(void* Buffer, int64_t Count) {
     // With everything in the file, a read that runs past the file part's old
     // end is served whole from the window.
     MoveToFile();
+    // A read larger than a window (a picture's block) goes straight from the
+    // file into the caller's memory: the window would only be a second copy.
+    if (Count > MinWindowSize && (FBufferEnd <= FBufferStart || FStreamPos < FBufferStart ||
+                                  Count > FBufferEnd - FStreamPos)) {
+        TStream& file = FFileStream->Stream();
+        file.Seek(FStreamPos, soBeginning);
+        const int64_t got = file.Read(Buffer, std::min(Count, FFileStreamSize - FStreamPos));
+        if (got > 0) FStreamPos += got;
+        return std::max<int64_t>(got, 0);
+    }
     if (FBufferEnd <= FBufferStart || FStreamPos < FBufferStart || Count > FBufferEnd - FStreamPos) {
         ForgetWindow();
         const int64_t n = std::min(std::max(Count, MinWindowSize), FFileStreamSize - FStreamPos);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "platform/classes/ClassDef.h"
@@ -73,18 +74,41 @@ TCanvas* TBitmap::Canvas() {
     return FCanvas.get();
 }
 
-void TBitmap::NewSection(int width, int height, const uint32_t* copyFrom, int copyWidth, int copyHeight) {
-    HBITMAP handle = nullptr;
-    uint32_t* bits = nullptr;
-    if (width > 0 && height > 0) {
-        if (width > MaxImageDimension || height > MaxImageDimension ||
-            int64_t(width) * height > MaxImagePixels)
+// A bitmap section of the given size whose pixels the caller fills.
+struct TBitmapSection {
+    HBITMAP Handle = nullptr;
+    uint32_t* Bits = nullptr;
+
+    TBitmapSection() = default;
+    // Makes the section; the one made before goes first.
+    void Make(int width, int height) {
+        Free();
+        if (width > MaxImageDimension || height > MaxImageDimension || int64_t(width) * height > MaxImagePixels)
             throw EInvalidGraphicOperation(u"Bitmap too large");
         BITMAPINFO info = TopDownDibInfo(width, height);
         void* memory = nullptr;
-        handle = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &memory, nullptr, 0);
-        if (!handle || !memory) throw EOutOfResources(u"Out of system resources");
-        bits = static_cast<uint32_t*>(memory);
+        Handle = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &memory, nullptr, 0);
+        if (!Handle || !memory) {
+            if (Handle) DeleteObject(Handle);
+            throw EOutOfResources(u"Out of system resources");
+        }
+        Bits = static_cast<uint32_t*>(memory);
+    }
+    void Free() {
+        if (Handle) DeleteObject(Handle);
+        Handle = nullptr;
+        Bits = nullptr;
+    }
+    ~TBitmapSection() { Free(); }
+    TBitmapSection(const TBitmapSection&) = delete;
+    TBitmapSection& operator=(const TBitmapSection&) = delete;
+};
+
+void TBitmap::NewSection(int width, int height, const uint32_t* copyFrom, int copyWidth, int copyHeight) {
+    TBitmapSection section;
+    if (width > 0 && height > 0) {
+        section.Make(width, height);
+        uint32_t* bits = section.Bits;
         std::fill(bits, bits + static_cast<size_t>(width) * height, 0xFFFFFFFFu);
         if (copyFrom) {
             const int w = std::min(width, copyWidth), h = std::min(height, copyHeight);
@@ -93,10 +117,16 @@ void TBitmap::NewSection(int width, int height, const uint32_t* copyFrom, int co
                             static_cast<size_t>(w) * 4);
         }
     }
+    AdoptSection(section, width, height);
+}
+
+void TBitmap::AdoptSection(TBitmapSection& section, int width, int height) {
     if (FCanvas) FCanvas->FreeContext();
     if (FHandle) DeleteObject(FHandle);
-    FHandle = handle;
-    FBits = bits;
+    FHandle = section.Handle;
+    FBits = section.Bits;
+    section.Handle = nullptr;
+    section.Bits = nullptr;
     FWidth = width > 0 ? width : 0;
     FHeight = height > 0 ? height : 0;
 }
@@ -158,16 +188,37 @@ void TBitmap::Assign(TPersistent* source) {
 
 void TBitmap::LoadFromStream(TStream& stream) {
     const int64_t start = stream.Position();
-    std::vector<uint8_t> bytes = stream.ReadBytes(stream.Remaining());
+    // Bytes already in memory are read where they are.
+    std::vector<uint8_t> copied;
+    std::span<const uint8_t> bytes;
+    if (auto* memory = dynamic_cast<TMemoryStream*>(&stream); memory && start >= 0 && start <= memory->Size()) {
+        bytes = std::span(static_cast<const uint8_t*>(memory->Memory()) + start,
+                          static_cast<size_t>(memory->Size() - start));
+    } else {
+        copied = stream.ReadBytes(stream.Remaining());
+        bytes = copied;
+    }
+    // The pixels are decoded straight into a new section, which replaces
+    // the bitmap's own only when the whole file has been read.
+    struct TSectionTarget : TPixelTarget {
+        TBitmapSection Section;
+        uint32_t* Rows(int width, int height) override {
+            Section.Make(width, height);
+            return Section.Bits;
+        }
+    } target;
     size_t consumed = 0;
     TDecodedImage image;
     try {
-        image = DecodeBmp(bytes, &consumed);
+        image = DecodeBmp(bytes, &consumed, &target);
     } catch (...) {
         stream.SetPosition(start);
         throw;
     }
-    TakeImage(image, FormatOfBits(image.BitsPerPixel));
+    AdoptSection(target.Section, image.Width, image.Height);
+    FXPelsPerMeter = image.XPelsPerMeter;
+    FYPelsPerMeter = image.YPelsPerMeter;
+    FPixelFormat = FormatOfBits(image.BitsPerPixel);
     stream.SetPosition(start + static_cast<int64_t>(consumed));
     Changed();
 }
@@ -188,7 +239,9 @@ TDecodedImage TBitmap::ToImage() const {
 
 void TBitmap::SaveToStream(TStream& stream) {
     if (!FBits) return;
-    std::vector<uint8_t> file = EncodeBmp(ToImage(), FPixelFormat == pf32bit ? 32 : 24);
+    // Straight from the section: no copy of the pixels on the way.
+    std::vector<uint8_t> file =
+        EncodeBmp(FBits, FWidth, FHeight, FXPelsPerMeter, FYPelsPerMeter, FPixelFormat == pf32bit ? 32 : 24);
     stream.WriteBuffer(file.data(), static_cast<int64_t>(file.size()));
 }
 

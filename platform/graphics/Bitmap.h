@@ -10,6 +10,7 @@
 #include "platform/graphics/Graphic.h"
 
 struct TDecodedImage;
+struct TBitmapSection;
 class TBitmapCanvas;
 
 // Ordinal order is the framework's.
@@ -59,6 +60,8 @@ private:
     void TakeImage(const TDecodedImage& image, TPixelFormat format);
     // Replaces the bitmap section; the canvas lets go of the old one first.
     void NewSection(int width, int height, const uint32_t* copyFrom, int copyWidth, int copyHeight);
+    // Takes Section over as the bitmap's section (an empty one empties it).
+    void AdoptSection(TBitmapSection& Section, int width, int height);
 
     HBITMAP FHandle = nullptr;
     uint32_t* FBits = nullptr;

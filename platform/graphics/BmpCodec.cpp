@@ -107,17 +107,19 @@ uint32_t PaletteColor(const std::vector<uint32_t>& palette, unsigned index) {
     return 0xFF000000u | (index < palette.size() ? palette[index] : 0u);
 }
 
-// Expands RLE8/RLE4 codes into palette indexes. Runs and deltas that leave
-// the picture are clipped; the codes may end without an end-of-bitmap mark.
-void DecodeRle(std::span<const uint8_t> data, const TDibHeader& h, std::vector<uint8_t>& indexes,
-               size_t& used) {
+// Expands RLE8/RLE4 codes straight into the picture's pixels (rows top
+// first), which start in the colour of index 0 as the codes leave them.
+// Runs and deltas that leave the picture are clipped; the codes may end
+// without an end-of-bitmap mark.
+void DecodeRle(std::span<const uint8_t> data, const TDibHeader& h, const std::vector<uint32_t>& palette,
+               uint32_t* pixels, size_t& used) {
     const int64_t width = h.Width, height = h.Height;
     const bool rle4 = h.Compression == BiRle4;
-    indexes.assign(static_cast<size_t>(width * height), 0);
+    std::fill(pixels, pixels + width * height, PaletteColor(palette, 0));
     int64_t x = 0, y = 0;  // y counts rows from the bottom
     size_t pos = 0;
     auto put = [&](uint8_t index) {
-        if (x < width && y < height) indexes[static_cast<size_t>((height - 1 - y) * width + x)] = index;
+        if (x < width && y < height) pixels[(height - 1 - y) * width + x] = PaletteColor(palette, index);
         ++x;
     };
     while (pos + 2 <= data.size() && y < height) {
@@ -154,7 +156,7 @@ void DecodeRle(std::span<const uint8_t> data, const TDibHeader& h, std::vector<u
 // Reads the DIB whose header starts at `headerPos`. With a file header,
 // `bitsOffset` is its pixel offset (0 = right after the colour table).
 TDecodedImage DecodeDib(std::span<const uint8_t> data, size_t headerPos, size_t bitsOffset, bool icon,
-                        size_t& end) {
+                        size_t& end, TPixelTarget* target = nullptr) {
     TByteReader r(data, Format);
     r.Seek(headerPos);
     TDibHeader h = ReadHeader(r, icon);
@@ -194,23 +196,32 @@ TDecodedImage DecodeDib(std::span<const uint8_t> data, size_t headerPos, size_t 
     }
     const size_t available = data.size() - bitsStart;
     const uint8_t* bits = data.data() + bitsStart;
-    AllocateImage(image, h.Width, h.Height, Format);
     const int64_t width = h.Width, height = h.Height;
+    const bool rle = h.Compression == BiRle8 || h.Compression == BiRle4;
+    const int64_t stride = Stride(width, h.BitCount);
+    const int64_t rowBytes = (width * h.BitCount + 7) / 8;
+    // The last row may lack its padding; anything shorter is a broken file,
+    // refused before any pixel memory is taken.
+    if (!rle && static_cast<int64_t>(available) < stride * (height - 1) + rowBytes) r.Fail("pixel data truncated");
 
-    if (h.Compression == BiRle8 || h.Compression == BiRle4) {
+    // The one buffer the pixels are decoded into.
+    uint32_t* pixels = nullptr;
+    if (target && !icon) {
+        image.Width = static_cast<int>(width);
+        image.Height = static_cast<int>(height);
+        pixels = target->Rows(image.Width, image.Height);
+    } else {
+        AllocateImage(image, width, height, Format);
+        pixels = image.Pixels.data();
+    }
+
+    if (rle) {
         size_t limit = h.SizeImage > 0 && h.SizeImage <= available ? h.SizeImage : available;
-        std::vector<uint8_t> indexes;
         size_t used = 0;
-        DecodeRle(std::span(bits, limit), h, indexes, used);
-        for (size_t i = 0; i < indexes.size(); ++i) image.Pixels[i] = PaletteColor(image.Palette, indexes[i]);
+        DecodeRle(std::span(bits, limit), h, image.Palette, pixels, used);
         end = bitsStart + used;
         return image;
     }
-
-    const int64_t stride = Stride(width, h.BitCount);
-    const int64_t rowBytes = (width * h.BitCount + 7) / 8;
-    // The last row may lack its padding; anything shorter is a broken file.
-    if (static_cast<int64_t>(available) < stride * (height - 1) + rowBytes) r.Fail("pixel data truncated");
     end = bitsStart + static_cast<size_t>(std::min<int64_t>(stride * height, available));
 
     const bool bitfields = h.Compression == BiBitfields;
@@ -222,7 +233,7 @@ TDecodedImage DecodeDib(std::span<const uint8_t> data, size_t headerPos, size_t 
 
     for (int64_t y = 0; y < height; ++y) {
         const uint8_t* row = bits + (h.TopDown ? y : height - 1 - y) * stride;
-        uint32_t* out = image.Pixels.data() + y * width;
+        uint32_t* out = pixels + y * width;
         for (int64_t x = 0; x < width; ++x) {
             uint32_t pixel;
             switch (h.BitCount) {
@@ -284,14 +295,14 @@ void PutU32(std::vector<uint8_t>& out, uint32_t v) {
 
 }  // namespace
 
-TDecodedImage DecodeBmp(std::span<const uint8_t> file, size_t* consumed) {
+TDecodedImage DecodeBmp(std::span<const uint8_t> file, size_t* consumed, TPixelTarget* target) {
     TByteReader r(file, Format);
     if (r.U8() != 'B' || r.U8() != 'M') r.Fail("no BM signature");
     uint32_t fileSize = r.U32();
     r.Skip(4);
     uint32_t bitsOffset = r.U32();
     size_t end = 0;
-    TDecodedImage image = DecodeDib(file, BitmapFileHeaderSize, bitsOffset, false, end);
+    TDecodedImage image = DecodeDib(file, BitmapFileHeaderSize, bitsOffset, false, end, target);
     if (fileSize > end && fileSize <= file.size()) end = fileSize;
     if (consumed) *consumed = end;
     return image;
@@ -303,9 +314,16 @@ TDecodedImage DecodeIconDib(std::span<const uint8_t> dib) {
 }
 
 std::vector<uint8_t> EncodeBmp(const TDecodedImage& image, int bitsPerPixel) {
+    return EncodeBmp(image.Pixels.empty() ? nullptr : image.Pixels.data(), image.Width, image.Height,
+                     image.XPelsPerMeter, image.YPelsPerMeter, bitsPerPixel);
+}
+
+std::vector<uint8_t> EncodeBmp(const uint32_t* pixels, int width, int height, int xPelsPerMeter, int yPelsPerMeter,
+                               int bitsPerPixel) {
+    if (!pixels) width = height = 0;
     const int bpp = bitsPerPixel == 32 ? 32 : 24;
-    const int64_t stride = Stride(image.Width, bpp);
-    const uint32_t imageSize = static_cast<uint32_t>(stride * image.Height);
+    const int64_t stride = Stride(width, bpp);
+    const uint32_t imageSize = static_cast<uint32_t>(stride * height);
     const uint32_t offset = BitmapFileHeaderSize + 40;
     std::vector<uint8_t> out;
     out.reserve(offset + imageSize);
@@ -315,20 +333,20 @@ std::vector<uint8_t> EncodeBmp(const TDecodedImage& image, int bitsPerPixel) {
     PutU32(out, 0);
     PutU32(out, offset);
     PutU32(out, 40);
-    PutU32(out, static_cast<uint32_t>(image.Width));
-    PutU32(out, static_cast<uint32_t>(image.Height));
+    PutU32(out, static_cast<uint32_t>(width));
+    PutU32(out, static_cast<uint32_t>(height));
     PutU16(out, 1);
     PutU16(out, static_cast<uint32_t>(bpp));
     PutU32(out, BiRgb);
     PutU32(out, imageSize);
-    PutU32(out, static_cast<uint32_t>(image.XPelsPerMeter));
-    PutU32(out, static_cast<uint32_t>(image.YPelsPerMeter));
+    PutU32(out, static_cast<uint32_t>(xPelsPerMeter));
+    PutU32(out, static_cast<uint32_t>(yPelsPerMeter));
     PutU32(out, 0);
     PutU32(out, 0);
-    for (int y = image.Height - 1; y >= 0; --y) {
+    for (int y = height - 1; y >= 0; --y) {
         size_t rowStart = out.size();
-        for (int x = 0; x < image.Width; ++x) {
-            uint32_t p = image.Pixel(x, y);
+        for (int x = 0; x < width; ++x) {
+            uint32_t p = pixels[static_cast<size_t>(y) * width + x];
             out.push_back(static_cast<uint8_t>(p));
             out.push_back(static_cast<uint8_t>(p >> 8));
             out.push_back(static_cast<uint8_t>(p >> 16));

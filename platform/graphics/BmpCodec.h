@@ -15,7 +15,8 @@ inline constexpr size_t BitmapFileHeaderSize = 14;
 
 // Decodes a BMP file starting with its file header. `consumed` receives the
 // number of bytes the file takes, so that a caller can leave its stream there.
-TDecodedImage DecodeBmp(std::span<const uint8_t> file, size_t* consumed = nullptr);
+// With a target the pixels go there and the answer's Pixels stay empty.
+TDecodedImage DecodeBmp(std::span<const uint8_t> file, size_t* consumed = nullptr, TPixelTarget* target = nullptr);
 
 // Decodes a DIB without file header, as an icon holds it: its header height
 // covers the colour image and the 1-bit transparency mask below it.
@@ -24,3 +25,7 @@ TDecodedImage DecodeIconDib(std::span<const uint8_t> dib);
 // Writes a BMP file with a 40-byte info header, bottom-up, 24 bits per pixel
 // or 32 (alpha kept) when `bitsPerPixel` is 32.
 std::vector<uint8_t> EncodeBmp(const TDecodedImage& image, int bitsPerPixel);
+// The same from width x height pixels, rows top first, with the resolution in
+// pixels per metre (0 for none).
+std::vector<uint8_t> EncodeBmp(const uint32_t* pixels, int width, int height, int xPelsPerMeter, int yPelsPerMeter,
+                               int bitsPerPixel);

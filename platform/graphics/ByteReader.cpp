@@ -55,8 +55,13 @@ std::span<const uint8_t> TByteReader::Bytes(size_t count) {
 
 void CheckImageSize(int64_t width, int64_t height, const char* format) {
     if (width <= 0 || height <= 0) InvalidImage(format, "empty or negative size");
-    if (width > MaxImageDimension || height > MaxImageDimension || width * height > MaxImagePixels)
-        InvalidImage(format, "picture too large");
+    if (width > MaxImageDimension || height > MaxImageDimension || width * height > MaxImagePixels) {
+        const std::string reason = std::to_string(width) + " x " + std::to_string(height) +
+                                   " pixels is larger than a picture may be: at most " +
+                                   std::to_string(MaxImagePixels) + " pixels and " +
+                                   std::to_string(MaxImageDimension) + " on a side";
+        InvalidImage(format, reason.c_str());
+    }
 }
 
 void AllocateImage(TDecodedImage& image, int64_t width, int64_t height, const char* format) {

@@ -6,8 +6,11 @@
 #include <cstdint>
 #include <vector>
 
-// Bounds on what a decoder accepts; a larger picture is refused before any
-// pixel memory is taken for it.
+// Bounds on what a decoder accepts: at most 32768 pixels on a side and
+// 67,108,864 (64 Mi) pixels in all, 256 MB of pixels. A larger picture is
+// refused with EInvalidGraphic, naming its size and these limits, before any
+// pixel memory is taken for it; so is one whose size its file only claims
+// (a run-length picture can claim any size in a few bytes).
 inline constexpr int MaxImageDimension = 32768;
 inline constexpr int64_t MaxImagePixels = int64_t(1) << 26;
 
@@ -32,3 +35,14 @@ struct TDecodedImage {
 void CheckImageSize(int64_t width, int64_t height, const char* format);
 // Allocates the pixel rows of `image` after checking the size.
 void AllocateImage(TDecodedImage& image, int64_t width, int64_t height, const char* format);
+
+// Where a decoder puts the pixels: by default into the image's own Pixels;
+// a picture class that keeps its pixels elsewhere (a bitmap section) gives
+// them a place of its own, so that a picture is decoded into the one buffer
+// it is kept in. Rows(width, height) answers width x height values, rows top
+// first, or raises; it is asked once, after the size has been checked.
+class TPixelTarget {
+public:
+    virtual ~TPixelTarget() = default;
+    virtual uint32_t* Rows(int width, int height) = 0;
+};

@@ -1,0 +1,54 @@
+#include "HeapPeak.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+// Every block carries its size in front of it, so that delete knows what it
+// gives back; the counts only move while a scope is open.
+namespace {
+
+constexpr size_t Front = alignof(std::max_align_t);
+std::atomic<int> Open{0};
+std::atomic<int64_t> Taken{0};
+std::atomic<int64_t> Start{0};
+std::atomic<int64_t> Highest{0};
+
+void* Take(size_t size) {
+    auto* block = static_cast<unsigned char*>(std::malloc(size + Front));
+    if (!block) throw std::bad_alloc();
+    *reinterpret_cast<size_t*>(block) = size;
+    const int64_t now = Taken.fetch_add(static_cast<int64_t>(size)) + static_cast<int64_t>(size);
+    if (Open.load() > 0) {
+        int64_t high = Highest.load();
+        while (now > high && !Highest.compare_exchange_weak(high, now)) {
+        }
+    }
+    return block + Front;
+}
+
+void Give(void* p) {
+    if (!p) return;
+    auto* block = static_cast<unsigned char*>(p) - Front;
+    Taken.fetch_sub(static_cast<int64_t>(*reinterpret_cast<size_t*>(block)));
+    std::free(block);
+}
+
+}  // namespace
+
+void* operator new(size_t size) { return Take(size); }
+void* operator new[](size_t size) { return Take(size); }
+void operator delete(void* p) noexcept { Give(p); }
+void operator delete[](void* p) noexcept { Give(p); }
+void operator delete(void* p, size_t) noexcept { Give(p); }
+void operator delete[](void* p, size_t) noexcept { Give(p); }
+
+THeapPeak::THeapPeak() {
+    Start = Taken.load();
+    Highest = Start.load();
+    ++Open;
+}
+
+THeapPeak::~THeapPeak() { --Open; }
+
+int64_t THeapPeak::Peak() const { return Highest.load() - Start.load(); }
