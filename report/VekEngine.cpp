@@ -184,8 +184,7 @@ void TVekPage::AddBand(TVekBand* bd, std::vector<TVekBand*>& myBands, std::vecto
             myBands.push_back(bd);
             if (IsDesigning() && FBandHeads) {
                 const size_t index = static_cast<size_t>(it - FBands->begin());
-                if (index < FBandHeads->size())
-                    myHeads.push_back((*FBandHeads)[index]);
+                myHeads.push_back(index < FBandHeads->size() ? (*FBandHeads)[index] : nullptr);
             }
         }
     }

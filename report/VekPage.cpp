@@ -315,8 +315,10 @@ void TVekPage::InsertBand(TVekBand* Band)
     FPageState.Include(psInsertBand);
     const bool isNew = !ListContains(FBands, Band);
     Listed(this, FBands, Band);
-    // The band head of a new band is made by the design tools.
-    (void)isNew;
+    // The band heads stay index for index with the bands; the design tools
+    // make the head that fills a new band's slot.
+    if (isNew && IsDesigning() && FBandHeads)
+        FBandHeads->push_back(nullptr);
     FPageState.Exclude(psInsertBand);
 }
 
