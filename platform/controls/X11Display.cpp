@@ -234,6 +234,7 @@ private:
     Atom FProtocols, FDeleteWindow, FPing, FNetName, FUtf8, FNetState, FStateModal, FStateAbove, FMotifHints, FNetPid,
         FWindowType, FTypeDialog, FTypeNormal;
     std::unique_ptr<TX11Clipboard> FClipboard;
+    cairo_device_t* FCairoDevice = nullptr;
     TDisplayAnswers FAnswers;
     std::map<HWND, TX11Window> FWindows;
     std::map<TCursor, Cursor> FCursors;
@@ -294,6 +295,11 @@ TX11Display::~TX11Display()
     for (auto& [shape, cursor] : FCursors)
         XFreeCursor(FDisplay, cursor);
     XDestroyWindow(FDisplay, FOwnerWindow);
+    // Cairo keeps what it knows of the display until told that it goes.
+    if (FCairoDevice) {
+        cairo_device_finish(FCairoDevice);
+        cairo_device_destroy(FCairoDevice);
+    }
     XCloseDisplay(FDisplay);
     if (GActive == this)
         GActive = nullptr;
@@ -564,6 +570,8 @@ void TX11Display::CreateWindowFor(TX11Window& w, TCustomForm* form)
                          static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
                          CWEventMask | CWBackPixmap | CWBitGravity | CWOverrideRedirect, &attributes);
     w.Surface = cairo_xlib_surface_create(FDisplay, w.Id, DefaultVisual(FDisplay, DefaultScreen(FDisplay)), width, height);
+    if (!FCairoDevice)
+        FCairoDevice = cairo_device_reference(cairo_surface_get_device(w.Surface));
     Atom protocols[] = {FDeleteWindow, FPing};
     XSetWMProtocols(FDisplay, w.Id, protocols, 2);
     XClassHint klass{program_invocation_short_name, const_cast<char*>("Kiv")};
@@ -778,12 +786,12 @@ void TX11Display::Present(TX11Window& w, TCustomForm* form)
         return;
     const TPoint inset = Inset(form);
     cairo_surface_flush(back);
+    // The whole window goes up at once: besides being one quick transfer, it keeps off the path for
+    // small pieces, where Cairo's Xlib back end loses a little memory for every display it opens.
     cairo_t* cr = cairo_create(w.Surface);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(cr, back, -inset.x, -inset.y);
-    cairo_rectangle(cr, w.Damage.left - inset.x, w.Damage.top - inset.y, w.Damage.right - w.Damage.left,
-                    w.Damage.bottom - w.Damage.top);
-    cairo_fill(cr);
+    cairo_paint(cr);
     cairo_destroy(cr);
     cairo_surface_flush(w.Surface);
     w.Damage = TRect{};
