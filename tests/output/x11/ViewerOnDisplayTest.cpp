@@ -232,6 +232,7 @@ protected:
         return Settle([this] { return CountDifferences(Person->Pixels(Window), Headless()) == 0; });
     }
 
+    kivview::TPrinterScope Printers;
     TKivViewer* Viewer = nullptr;
     ::Window Window = 0;
     TGotoAnswers Answers;
@@ -267,6 +268,16 @@ TEST_F(ViewerInProcessTest, KeysAndClicksPageZoomAnswerTheGoToDialogAndClose)
     const LPARAM ref = ComponentToParam(Viewer);
     Person->Click(Window, 115, 38);
     EXPECT_TRUE(Settle([&] { return ParamToComponent(ref) == nullptr; })) << "the viewer is still there";
+}
+
+TEST_F(ViewerInProcessTest, ThePrintButtonsDialogIsAnsweredByAKeyAndThePagesReachThePrinter)
+{
+    Answers.OnShown = [this] { Person->Key(XK_Return); };
+    // The printer button, third on the tool bar.
+    Person->Click(Window, 66, 38);
+    ASSERT_TRUE(Settle([this] { return Printers.Device->Jobs().size() == 1; }));
+    EXPECT_EQ(Printers.Device->Jobs()[0].Pages.size(), 3u);
+    EXPECT_TRUE(ShowsWhatItPaints());
 }
 
 }  // namespace
