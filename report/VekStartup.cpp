@@ -3,9 +3,12 @@
 #include "output/KivStartup.h"
 #include "report/VekBand.h"
 #include "report/VekCtrl.h"
+#include "report/VekCtrlPicture.h"
+#include "report/VekCtrlShapes.h"
 #include "report/VekPage.h"
 #include "report/VekPrompt.h"
 #include "report/VekReport.h"
+#include "report/VekRichLabel.h"
 #include "report/VekVar.h"
 
 void VekReportStartup()
@@ -23,6 +26,9 @@ void VekReportStartup()
     RegisterVekPageClasses();
     RegisterVekBandClasses();
     RegisterVekLabelClasses();
+    RegisterVekShapeClasses();
+    RegisterVekPictureClasses();
+    RegisterVekRichLabelClasses();
     RegisterVekVarClasses();
     RegisterVekPromptClasses();
 }
