@@ -219,6 +219,21 @@ int TDataSet::RecordCount()
     return GetRecordCount();
 }
 
+bool TDataSet::IsLinkedTo(const TDataSource* source) const
+{
+    // Every link was checked when it was made, so the chain has no cycle
+    // that leaves out this data set; the bound only guards against one.
+    for (int depth = 0; source && depth < 1000; ++depth) {
+        const TDataSet* dataSet = source->DataSet();
+        if (!dataSet)
+            return false;
+        if (dataSet == this)
+            return true;
+        source = dataSet->GetDataSource();
+    }
+    return source != nullptr;
+}
+
 void TDataSet::RecordsChanged(bool hasRecord)
 {
     FHasRecord = hasRecord;

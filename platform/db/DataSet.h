@@ -44,8 +44,14 @@ public:
     bool Eof() const { return FEof; }
     bool Bof() const { return FBof; }
     bool IsEmpty() const { return !FHasRecord; }
-    // 0 or less when the data set cannot tell without reading every record.
+    // -1 when the data set cannot tell.
     int RecordCount();
+
+    // The data source this data set follows as a detail; null for none.
+    virtual TDataSource* GetDataSource() const { return nullptr; }
+    // Whether following source would lead back to this data set, through
+    // the data sets that source's data set follows in turn.
+    bool IsLinkedTo(const TDataSource* source) const;
 
     TFields& Fields() { return FFields; }
     const TFields& Fields() const { return FFields; }

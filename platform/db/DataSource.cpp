@@ -26,6 +26,10 @@ void TDataSource::SetDataSet(TDataSet* dataSet)
 {
     if (dataSet == FDataSet)
         return;
+    // A data set that follows this source, directly or through others,
+    // would follow itself.
+    if (IsLinkedTo(dataSet))
+        DatabaseError(u"Circular datalinks are not allowed", this);
     if (FDataSet) {
         FDataSet->RemoveDataSource(this);
         FDataSet->RemoveFreeNotification(this);
@@ -36,6 +40,19 @@ void TDataSource::SetDataSet(TDataSet* dataSet)
         FDataSet->FreeNotification(this);
     }
     UpdateLinks();
+}
+
+bool TDataSource::IsLinkedTo(const TDataSet* dataSet) const
+{
+    for (int depth = 0; dataSet && depth < 1000; ++depth) {
+        const TDataSource* source = dataSet->GetDataSource();
+        if (!source)
+            return false;
+        if (source == this)
+            return true;
+        dataSet = source->DataSet();
+    }
+    return dataSet != nullptr;
 }
 
 void TDataSource::SetEnabled(bool enabled)

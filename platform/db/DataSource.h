@@ -20,6 +20,8 @@ public:
     ~TDataSource() override;
 
     TDataSet* DataSet() const { return FDataSet; }
+    // A data set that follows this source, directly or through others, is
+    // refused ("Circular datalinks are not allowed").
     void SetDataSet(TDataSet* dataSet);
     // A disabled source shows its links an inactive data set.
     bool Enabled() const { return FEnabled; }
@@ -34,6 +36,8 @@ private:
     friend class TDataSet;
     friend class TDataLink;
 
+    // Whether the data set follows this source, directly or through others.
+    bool IsLinkedTo(const TDataSet* dataSet) const;
     void DataEvent(TDataEvent event, intptr_t info);
     void UpdateLinks();
     void AddDataLink(TDataLink* link);

@@ -163,8 +163,23 @@ int TSQLiteCursor::ColumnCount() const
     return static_cast<int>(FRow.size());
 }
 
+bool TSQLiteCursor::ReadOnly() const
+{
+    return sqlite3_stmt_readonly(FStatement) != 0;
+}
+
+String TSQLiteCursor::StatementText() const
+{
+    String text = TrimRight(Utf8ToString(sqlite3_sql(FStatement)));
+    if (!text.empty() && text.back() == u';')
+        text = TrimRight(StringView(text).substr(0, text.size() - 1));
+    return text;
+}
+
 void TSQLiteCursor::Bind(const TParams& params)
 {
+    Reset();
+    FRowNo = 0;
     sqlite3_clear_bindings(FStatement);
     int count = sqlite3_bind_parameter_count(FStatement);
     for (int i = 1; i <= count; ++i) {
@@ -341,6 +356,16 @@ int TSQLiteCursor::Execute()
     while (Step()) {
     }
     return sqlite3_changes(FHandle);
+}
+
+int64_t TSQLiteCursor::CountRows()
+{
+    Reset();
+    FRowNo = 0;
+    int64_t rows = 0;
+    while (Step())
+        ++rows;
+    return rows;
 }
 
 TVariant TSQLiteCursor::FieldValue(int column, TFieldType type, StringView fieldName) const

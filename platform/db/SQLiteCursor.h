@@ -52,9 +52,14 @@ public:
     TSQLiteCursor(const TSQLiteCursor&) = delete;
     TSQLiteCursor& operator=(const TSQLiteCursor&) = delete;
 
-    // Binds every parameter of the statement by name; never pastes values into SQL.
+    // Binds every parameter of the statement by name; never pastes values
+    // into SQL. The statement starts again: the next First runs it anew.
     void Bind(const TParams& params);
     int ColumnCount() const;
+    // The statement changes nothing in the database (it can run again safely).
+    bool ReadOnly() const;
+    // The statement's own text, without a closing semicolon.
+    String StatementText() const;
 
     // Field definitions for the columns; overrides holds "column=declared type" lines.
     void FillFieldDefs(TFieldDefs& defs, const TStrings* overrides);
@@ -64,6 +69,8 @@ public:
     bool Prior();
     // Steps to the end; the number of rows changed.
     int Execute();
+    // Runs the statement to its end without reading a row; the rows it gave.
+    int64_t CountRows();
 
     const TSQLiteValue& Value(int column) const { return FRow[column]; }
     // The value turned into the kind the field type holds.

@@ -17,7 +17,8 @@
 inline void SQLiteWatchColumnTypes(TDataSet& dataSet, TStringList& columnTypes)
 {
     columnTypes.SetOnChange([&dataSet](TStrings&) {
-        dataSet.Close();
+        if (dataSet.Active())
+            dataSet.Close();
         dataSet.FieldDefs().SetUpdated(false);
     });
 }

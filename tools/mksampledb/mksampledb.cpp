@@ -1,10 +1,13 @@
 // Builds the sample database: runs the schema-and-data script, then gives
 // every product but the last a small picture, a 24-bit BMP made byte by
-// byte from the product number, so the file is the same on every build.
+// byte from the product number, and, where the script declares a logo
+// column for the customers, most customers a small PNG logo made the same
+// way from the customer number, so the file is the same on every build.
 //
 //   mksampledb <script.sql> <output.db>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -57,12 +60,125 @@ std::vector<uint8_t> MakeBitmap(int seed, int width, int height)
     return bmp;
 }
 
+void PutBE(std::vector<uint8_t>& out, uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc = 0)
+{
+    crc = ~crc;
+    for (size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void PutChunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data)
+{
+    PutBE(png, static_cast<uint32_t>(data.size()));
+    std::vector<uint8_t> body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    png.insert(png.end(), body.begin(), body.end());
+    PutBE(png, Crc32(body.data(), body.size()));
+}
+
+// A width x height RGB PNG of the given rows (a filter byte of 0 and the
+// pixels each), deflated as stored blocks: no compressor needed, and the
+// pictures are tiny.
+std::vector<uint8_t> EncodePng(int width, int height, const std::vector<uint8_t>& raw)
+{
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> header;
+    PutBE(header, static_cast<uint32_t>(width));
+    PutBE(header, static_cast<uint32_t>(height));
+    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, no filter set, no interlace
+    PutChunk(png, "IHDR", header);
+
+    std::vector<uint8_t> zlib = {0x78, 0x01};
+    for (size_t at = 0; at < raw.size() || at == 0;) {
+        size_t size = std::min<size_t>(raw.size() - at, 65535);
+        bool last = at + size == raw.size();
+        zlib.push_back(last ? 1 : 0);
+        PutLE(zlib, static_cast<uint32_t>(size), 2);
+        PutLE(zlib, static_cast<uint32_t>(~size & 0xFFFF), 2);
+        zlib.insert(zlib.end(), raw.begin() + static_cast<long>(at), raw.begin() + static_cast<long>(at + size));
+        at += size;
+        if (last)
+            break;
+    }
+    uint32_t a = 1, b = 0;
+    for (uint8_t byte : raw) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    PutBE(zlib, (b << 16) | a);
+    PutChunk(png, "IDAT", zlib);
+    PutChunk(png, "IEND", {});
+    return png;
+}
+
+// A 24 x 16 logo: a coloured card with a darker frame and a disc whose
+// place and colours follow the seed.
+std::vector<uint8_t> MakeLogo(int seed)
+{
+    const int width = 24, height = 16;
+    const uint8_t r = static_cast<uint8_t>(60 + (seed * 53) % 180);
+    const uint8_t g = static_cast<uint8_t>(60 + (seed * 97) % 180);
+    const uint8_t b = static_cast<uint8_t>(60 + (seed * 29) % 180);
+    const int cx = 6 + seed % 12, cy = 8;
+    std::vector<uint8_t> raw;
+    for (int y = 0; y < height; ++y) {
+        raw.push_back(0);
+        for (int x = 0; x < width; ++x) {
+            bool frame = x == 0 || y == 0 || x == width - 1 || y == height - 1;
+            bool disc = (x - cx) * (x - cx) + (y - cy) * (y - cy) <= 16;
+            uint8_t shade = frame ? 2 : 1;
+            if (disc && !frame) {
+                raw.insert(raw.end(), {255, 255, static_cast<uint8_t>(255 - b)});
+            } else {
+                raw.insert(raw.end(), {static_cast<uint8_t>(r / shade), static_cast<uint8_t>(g / shade), static_cast<uint8_t>(b / shade)});
+            }
+        }
+    }
+    return EncodePng(width, height, raw);
+}
+
 bool Check(sqlite3* db, int rc, const char* what)
 {
     if (rc == SQLITE_OK || rc == SQLITE_DONE)
         return true;
     std::cerr << "mksampledb: " << what << ": " << sqlite3_errmsg(db) << "\n";
     return false;
+}
+
+// Every customer whose number is not a multiple of 5 gets a logo, so that
+// reports meet customers without one too. Only where the script has the column.
+bool FillLogos(sqlite3* db)
+{
+    if (sqlite3_table_column_metadata(db, "main", "customers", "logo", nullptr, nullptr, nullptr, nullptr, nullptr) != SQLITE_OK)
+        return true;
+    sqlite3_stmt* update = nullptr;
+    bool ok = Check(db, sqlite3_prepare_v2(db, "UPDATE customers SET logo = ?1 WHERE cust_no = ?2", -1, &update, nullptr), "prepare");
+    std::vector<int> customers;
+    sqlite3_stmt* select = nullptr;
+    ok = ok && Check(db, sqlite3_prepare_v2(db, "SELECT cust_no FROM customers WHERE cust_no % 5 <> 0 ORDER BY cust_no", -1, &select, nullptr), "prepare");
+    int rc = SQLITE_DONE;
+    while (ok && (rc = sqlite3_step(select)) == SQLITE_ROW)
+        customers.push_back(sqlite3_column_int(select, 0));
+    ok = ok && Check(db, rc, "select");
+    sqlite3_finalize(select);
+    for (size_t i = 0; ok && i < customers.size(); ++i) {
+        std::vector<uint8_t> png = MakeLogo(customers[i]);
+        ok = Check(db, sqlite3_bind_blob(update, 1, png.data(), static_cast<int>(png.size()), SQLITE_TRANSIENT), "bind") &&
+             Check(db, sqlite3_bind_int(update, 2, customers[i]), "bind") && Check(db, sqlite3_step(update), "update") &&
+             Check(db, sqlite3_reset(update), "reset");
+    }
+    sqlite3_finalize(update);
+    return ok;
 }
 
 // Builds the database at partial; answers whether it is whole.
@@ -92,6 +208,7 @@ bool Build(const std::filesystem::path& partial, const std::string& script)
              Check(db, sqlite3_reset(update), "reset");
     }
     sqlite3_finalize(update);
+    ok = ok && FillLogos(db);
     ok = ok && Check(db, sqlite3_exec(db, "VACUUM", nullptr, nullptr, nullptr), "vacuum");
     sqlite3_close(db);
     return ok;

@@ -104,7 +104,7 @@ TEST_F(DbTest, RecordCountIsKnownWhereItIsCheap)
     TSQLiteDatabase* db = Database(scratch.FileName());
     auto* query = Query(db, u"SELECT n FROM \"odd \"\"name\"");
     query->Open();
-    EXPECT_LE(query->RecordCount(), 0);  // unknown without reading every row
+    EXPECT_EQ(query->RecordCount(), 2);  // a COUNT(*) over the statement
     auto* table = new TSQLiteTable(Root);
     table->SetDatabase(db);
     table->SetTableName(u"odd \"name");

@@ -145,7 +145,7 @@ TEST_F(SQLiteTest, SampleDatabaseHoldsWhatReportsNeed)
     customers->SetDatabase(db);
     customers->SetTableName(u"customers");
     customers->Open();
-    EXPECT_EQ(customers->RecordCount(), 8);
+    EXPECT_EQ(customers->RecordCount(), 300);
     TFormatSettingsOverride settings(TFormatSettings::Default());
     EXPECT_EQ(U8(customers->FieldByName(u"company")->AsString()), "Harbour Supplies Ltd");
     EXPECT_EQ(U8(customers->FieldByName(u"credit_limit")->DisplayText()), "$5,000.00");
