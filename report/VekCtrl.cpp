@@ -472,7 +472,13 @@ void TVekLabel::Print(TVekPage* oPage, int space)
     FEndPrint = true;
 }
 
-void TVekLabel::StartPrint() { FEndPrint = !PrintOk(); }
+void TVekLabel::StartPrint()
+{
+    // The end of the previous print must not count against this one: the
+    // permission asks for a label that has not ended yet.
+    FEndPrint = false;
+    FEndPrint = !PrintOk();
+}
 
 int TVekLabel::SpendHeight(TVekPage* oPage, int Space)
 {

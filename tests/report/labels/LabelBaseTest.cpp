@@ -246,6 +246,21 @@ TEST_F(LabelTest, ThePrintPermissionIsAskedAtEveryStepOfAStretchingPrint)
     EXPECT_EQ(label->SpendHeight(Page, 200), 0) << "an ended label claims nothing more";
 }
 
+TEST_F(LabelTest, APlainLabelThatHasPrintedOnceStartsAgainForTheNextPrint)
+{
+    // The base label, not a text label: a total or a bar code without data
+    // prints through it, record after record in a stretching band.
+    auto* label = Make<TVekLabel>(kLeft, kTop, kWidth, kHeight);
+    label->SetCaption(u"Again");
+    for (int print = 0; print < 2; ++print) {
+        label->StartPrint();
+        EXPECT_FALSE(label->EndPrint()) << "print " << print;
+        EXPECT_EQ(label->SpendHeight(Page, 200), kTop + kHeight) << "print " << print;
+        EXPECT_EQ(label->PrintHeight(Page, 200, 0), kTop + kHeight) << "print " << print;
+        EXPECT_TRUE(label->EndPrint());
+    }
+}
+
 TEST_F(LabelTest, ABeforePrintHandlerCanReplaceTheTextAndAFailingOneIsShownWhilePrintingGoesOn)
 {
     auto* label = Make<TVekTextLabel>(kLeft, kTop, kWidth, kHeight);
