@@ -198,6 +198,8 @@ struct TMessageBoxCase {
     int Answer;
 };
 
+void PrintTo(const TMessageBoxCase& c, std::ostream* os) { *os << c.Name; }
+
 class X11MessageBoxTest : public X11DisplayTest, public ::testing::WithParamInterface<TMessageBoxCase> {};
 
 TEST_P(X11MessageBoxTest, IsAnsweredBySyntheticKeys)
@@ -254,6 +256,8 @@ struct TClipboardCase {
     const char* Name;
     std::string Text;
 };
+
+void PrintTo(const TClipboardCase& c, std::ostream* os) { *os << c.Name; }
 
 class X11ClipboardTest : public X11DisplayTest, public ::testing::WithParamInterface<TClipboardCase> {};
 
