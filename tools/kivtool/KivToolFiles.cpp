@@ -1,6 +1,7 @@
 #include "tools/kivtool/KivToolFiles.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -59,6 +60,20 @@ void KivToolWriteBeside(const std::filesystem::path& Target, const std::function
         DeleteFile(temp);
         throw;
     }
+}
+
+TKivToolScratchFolder::TKivToolScratchFolder(const std::filesystem::path& Beside)
+{
+    std::string pattern = (Beside / ".kivtool-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        KivToolRaiseWrite(Beside, errno);
+    FPath = pattern;
+}
+
+TKivToolScratchFolder::~TKivToolScratchFolder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(FPath, ignored);
 }
 
 void KivToolPaperInches(const TKivPrinterSetup& Setup, double& Width, double& Height)

@@ -41,6 +41,21 @@ void KivToolRefuseInputAsOutput(const std::filesystem::path& Input, const std::f
 // Target stays as it was.
 void KivToolWriteBeside(const std::filesystem::path& Target, const std::function<void(const String& Temp)>& Write);
 
+// A private folder beside a target, gone with everything in it at the end:
+// where a printer that names its own files writes them before the one
+// wanted is moved onto the target.
+class TKivToolScratchFolder {
+public:
+    explicit TKivToolScratchFolder(const std::filesystem::path& Beside);
+    ~TKivToolScratchFolder();
+    TKivToolScratchFolder(const TKivToolScratchFolder&) = delete;
+    TKivToolScratchFolder& operator=(const TKivToolScratchFolder&) = delete;
+    const std::filesystem::path& Path() const { return FPath; }
+
+private:
+    std::filesystem::path FPath;
+};
+
 // The paper of a page in inches: its recorded width and length when the page
 // records both, else the size of its paper number in its orientation.
 void KivToolPaperInches(const TKivPrinterSetup& Setup, double& Width, double& Height);

@@ -136,24 +136,6 @@ int Render(int argc, char** argv) {
     return 0;
 }
 
-// A private folder beside the target, gone with everything in it at the end.
-class TScratchFolder {
-public:
-    explicit TScratchFolder(const std::filesystem::path& beside) {
-        std::string pattern = (beside / ".kivtool-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) KivToolRaiseWrite(beside, errno);
-        FPath = pattern;
-    }
-    ~TScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(FPath, ignored);
-    }
-    const std::filesystem::path& Path() const { return FPath; }
-
-private:
-    std::filesystem::path FPath;
-};
-
 void SelectPrinter(const String& name) {
     TPrinter* printer = Printer();
     const int index = printer->Printers().IndexOf(name);
@@ -180,7 +162,7 @@ int Pdf(int argc, char** argv) {
     CheckRange(*file, o);
 
     const std::filesystem::path target = Absolute(o.Positional[1]);
-    TScratchFolder scratch(target.parent_path());
+    TKivToolScratchFolder scratch(target.parent_path());
     TPrinterConfig config = PrinterConfig();
     config.PdfFolder = Utf8ToString(scratch.Path().string());
     config.PdfPrinterEnabled = true;
