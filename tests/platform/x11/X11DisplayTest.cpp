@@ -14,6 +14,7 @@
 #include "platform/controls/Menus.h"
 #include "platform/controls/PopupList.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/controls/Timers.h"
 #include "platform/controls/WindowTable.h"
 #include "platform/controls/X11Display.h"
 #include "platform/controls/X11Keys.h"
@@ -311,6 +312,36 @@ TEST_F(X11DisplayTest, TheWheelScrollsTheScrollBoxUnderThePointer)
     Person->Press(5, false);
     ASSERT_TRUE(Settle([&] { return box->VertScrollBar()->Position() > 0; }));
     EXPECT_EQ(box->VertScrollBar()->Position(), 3 * box->VertScrollBar()->Increment());
+}
+
+// A main form that goes on its timer's third tick.
+class TTickingForm : public TForm {
+public:
+    using TForm::TForm;
+    int Ticks = 0;
+    void Dispatch(TMessage& message) override
+    {
+        if (message.Msg == WM_TIMER) {
+            if (++Ticks == 3)
+                Release();
+            return;
+        }
+        TForm::Dispatch(message);
+    }
+};
+
+TEST_F(X11DisplayTest, TheApplicationLoopWaitsOnTheDisplayAndItsTimersUntilTheMainFormIsGone)
+{
+    TTickingForm* form = nullptr;
+    Application()->CreateForm(form);
+    form->SetBounds(50, 50, 200, 120);
+    int ticks = 0;
+    form->OnDestroy = [&](TObject*) { ticks = form->Ticks; };
+    ASSERT_EQ(SetTimer(form->Handle(), 1, 20), 1u);
+    Application()->Run();
+    EXPECT_EQ(ticks, 3);
+    EXPECT_EQ(Application()->MainForm(), nullptr);
+    EXPECT_FALSE(Application()->Terminated());
 }
 
 TPopupList* ShownPopup()
