@@ -62,10 +62,28 @@ DeviceContext::DeviceContext(GdiDCKind kind) : Object(ObjKind::DC), DCKind(kind)
 }
 
 DeviceContext::~DeviceContext() {
+    DropText();
     if (InDoc) CloseDocument(true);
     DeselectAll();
     if (Cr) cairo_destroy(Cr);
     if (Surface) cairo_surface_destroy(Surface);
+}
+
+void DeviceContext::FlushText() {
+    if (PendingGlyphs.empty()) return;
+    if (cairo_t* cr = Target()) {
+        cairo_set_scaled_font(cr, PendingFont);
+        SetSourceColor(cr, PendingColor);
+        cairo_show_glyphs(cr, PendingGlyphs.data(), static_cast<int>(PendingGlyphs.size()));
+        ++TextDrawCalls;
+    }
+    DropText();
+}
+
+void DeviceContext::DropText() {
+    PendingGlyphs.clear();
+    if (PendingFont) cairo_scaled_font_destroy(PendingFont);
+    PendingFont = nullptr;
 }
 
 void DeviceContext::SetSurface(cairo_surface_t* surface) {
@@ -270,8 +288,9 @@ void DeviceContext::SetSourceColor(cairo_t* cr, COLORREF color) {
     SourceColor = color;
 }
 
-DrawScope::DrawScope(DeviceContext* dc) : FDib(nullptr), FCr(dc->Target()) {
+DrawScope::DrawScope(DeviceContext* dc, bool KeepText) : FDib(nullptr), FCr(dc->Target()) {
     if (!FCr) return;
+    if (!KeepText || dc->ClipDirty) dc->FlushText();
     FDib = dc->DibSelected();
     if (FDib) FDib->SyncFromDib();
     if (dc->ClipDirty) dc->ApplyClip();

@@ -142,8 +142,10 @@ public:
     std::string TextState();
     std::string ShapeState();
     std::string FillState(HBRUSH brush);
-    // UTF-16 units measured by text-extent queries, for GdiMeasuredTextUnits.
+    // UTF-16 units measured by text-extent queries, for GdiMeasuredTextUnits,
+    // and glyph hand-overs to Cairo, for GdiTextDrawCalls.
     int64_t MeasuredUnits = 0;
+    int64_t TextDrawCalls = 0;
 
     // --- DIB sections -----------------------------------------------------------------
     BitmapObject* DibSelected();  // the selected bitmap when it is a DIB section
@@ -164,16 +166,31 @@ public:
     void ApplyDevMode(const DEVMODEW* mode, int dpiX, int dpiY);
     void CloseDocument(bool abort);
 
+    // --- text waiting for Cairo (printers) ---------------------------------------------
+    // Runs of text in one font and colour, drawn one after the other, go to
+    // Cairo in one call: a line of labels or a line drawn character by
+    // character costs one call, not one per run. Anything else drawn, a clip
+    // change and the end of the page hand the waiting glyphs over first.
+    std::vector<cairo_glyph_t> PendingGlyphs;
+    cairo_scaled_font_t* PendingFont = nullptr;
+    COLORREF PendingColor = 0;
+    void FlushText();
+    void DropText();
+
     // Reused buffers, so that drawing does not allocate once warmed up.
     std::vector<cairo_glyph_t> Glyphs;
     std::vector<int> Advances;
+    std::vector<double> GlyphSteps;
 };
 
 // Each drawing call opens a scope: DIB sections are synchronised around it and
 // the clip brought up to date.
 class DrawScope {
 public:
-    explicit DrawScope(DeviceContext* dc);
+    // KeepText: the call adds to the text waiting for Cairo rather than
+    // drawing something else, so that text stays waiting (unless the clip
+    // changes).
+    explicit DrawScope(DeviceContext* dc, bool KeepText = false);
     ~DrawScope();
     cairo_t* Cr() const { return FCr; }
 

@@ -193,23 +193,33 @@ void FontInstance::Load(uint32_t codePoint, Entry& e) {
     e.Glyph = Source ? FT_Get_Char_Index(Source->Ft, codePoint) : 0;
     if (Fixed || !Source) {
         e.Advance = FixedAdvance;
+        e.Natural = FixedAdvance;
         return;
     }
     FT_Fixed units = 0;
     if (FT_Get_Advance(Source->Ft, static_cast<FT_UInt>(e.Glyph), FT_LOAD_NO_SCALE, &units) != 0) units = 0;
-    e.Advance = static_cast<int>(std::lround(static_cast<double>(units) * Em * Stretch / Source->UnitsPerEm));
+    // The scaled font draws at Em * Stretch by Em, so this is its own advance.
+    e.Natural = static_cast<double>(units) * Em * Stretch / Source->UnitsPerEm;
+    e.Advance = static_cast<int>(std::lround(e.Natural));
+}
+
+FontInstance::Entry& FontInstance::Find(uint32_t codePoint) {
+    Entry& e = codePoint < FLatin.size() ? FLatin[codePoint] : FOther[codePoint];
+    if (e.Advance < 0) Load(codePoint, e);
+    return e;
 }
 
 void FontInstance::Glyph(uint32_t codePoint, unsigned long& glyph, int& advance) {
-    Entry* e;
-    if (codePoint < FLatin.size()) {
-        e = &FLatin[codePoint];
-    } else {
-        e = &FOther[codePoint];
-    }
-    if (e->Advance < 0) Load(codePoint, *e);
-    glyph = e->Glyph;
-    advance = e->Advance;
+    const Entry& e = Find(codePoint);
+    glyph = e.Glyph;
+    advance = e.Advance;
+}
+
+void FontInstance::Glyph(uint32_t codePoint, unsigned long& glyph, int& advance, double& natural) {
+    const Entry& e = Find(codePoint);
+    glyph = e.Glyph;
+    advance = e.Advance;
+    natural = e.Natural;
 }
 
 std::shared_ptr<FontInstance> RealizeFont(const LOGFONTW& log, double xScale, double yScale) {

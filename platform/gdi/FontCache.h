@@ -35,12 +35,17 @@ struct FontInstance {
     ~FontInstance();
     // Glyph index and device advance of a UTF-16 unit or a code point.
     void Glyph(uint32_t codePoint, unsigned long& glyph, int& advance);
+    // The same with the advance the font itself gives, unrounded (the
+    // rounded one again for the fixed-metric engine).
+    void Glyph(uint32_t codePoint, unsigned long& glyph, int& advance, double& natural);
 
 private:
     struct Entry {
         unsigned long Glyph = 0;
         int Advance = -1;
+        double Natural = 0;
     };
+    Entry& Find(uint32_t codePoint);
     std::array<Entry, 256> FLatin{};
     std::unordered_map<uint32_t, Entry> FOther;
     void Load(uint32_t codePoint, Entry& e);

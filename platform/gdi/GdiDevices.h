@@ -65,6 +65,9 @@ int GdiLiveDCCount();
 // UTF-16 units a DC has measured through GetTextExtentPoint32W since it was
 // made (0 for an unknown DC): lets tests see how much measuring a layout costs.
 int64_t GdiMeasuredTextUnits(HDC dc);
+// How often a DC has handed glyphs to Cairo (0 for an unknown DC): a printer
+// DC hands over the text of several runs at once.
+int64_t GdiTextDrawCalls(HDC dc);
 
 enum class GdiDCKind { Memory, Image, Screen, Printer, Information };
 

@@ -13,7 +13,9 @@
 // vertical mapping scale; negative = character height (em), positive = cell
 // height, 0 = a character height of 12 device pixels. Advances are rounded to
 // whole device pixels per character. Extents come back in logical units
-// through the horizontal mapping scale, rounded to the nearest.
+// through the horizontal mapping scale, rounded to the nearest. Raster DCs
+// draw glyphs at those rounded advances; printer DCs draw them at the font's
+// own advances, each run ending within a pixel of the rounded layout.
 //
 // Fixed-metric rules, E = character height and C = cell height, both in device
 // pixels, MulDiv rounding halves away from zero:

@@ -61,6 +61,7 @@ void DeviceContext::ApplyDevMode(const DEVMODEW* mode, int dpiX, int dpiY) {
 }
 
 void DeviceContext::CloseDocument(bool abort) {
+    DropText();
     if (Cr) {
         cairo_destroy(Cr);
         Cr = nullptr;
@@ -221,6 +222,7 @@ int EndPage(HDC h) {
     if (!dc) return SP_ERROR;
     LogDoc(dc, "EndPage");
     if (!dc->InPage) return SP_ERROR;
+    dc->FlushText();
     cairo_show_page(dc->Cr);
     dc->InPage = false;
     dc->Pages++;
@@ -233,6 +235,7 @@ int EndDoc(HDC h) {
     LogDoc(dc, "EndDoc");
     if (!dc->InDoc) return SP_ERROR;
     if (dc->InPage) {
+        dc->FlushText();
         cairo_show_page(dc->Cr);
         dc->Pages++;
     }

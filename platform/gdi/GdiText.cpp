@@ -98,8 +98,12 @@ BOOL Run(DeviceContext* dc, int x, int y, UINT options, const RECT* rect, const 
     UINT vertical = align & TA_BASELINE;
     const TEXTMETRICW& tm = f->Metrics;
     bool straight = f->Sin == 0 && f->Cos == 1;
+    // Plain runs on a printer wait to go to Cairo with the runs after them.
+    const bool batch = !dc->Raster() && count > 0 && f->Scaled && !((options & ETO_CLIPPED) && rect) &&
+                       !((options & ETO_OPAQUE) && rect) && dc->A.BkMode != OPAQUE && !tm.tmUnderlined &&
+                       !tm.tmStruckOut;
 
-    DrawScope scope(dc);
+    DrawScope scope(dc, batch);
     cairo_t* cr = scope.Cr();
     if (cr) {
         double rx = dc->IDevX(ref.x), ry = dc->IDevY(ref.y);
@@ -133,20 +137,67 @@ BOOL Run(DeviceContext* dc, int x, int y, UINT options, const RECT* rect, const 
             if (f->Scaled) {
                 std::vector<cairo_glyph_t>& glyphs = dc->Glyphs;
                 glyphs.clear();
-                double pos = 0;
+                // On a vector device the glyphs keep the font's own advances,
+                // so that the file needs no correction between them: the run
+                // is moved by up to a pixel so that both its ends stay within
+                // a pixel of where the measured layout puts them, the end the
+                // alignment holds to as near as that allows. Where the two
+                // lengths differ by more than two pixels, one correction of
+                // whole pixels at the run's last blank (or before its last
+                // glyph) brings the far end within half a pixel. Given advances and widened
+                // blanks are kept exact; raster devices keep the measured
+                // layout.
+                const Attributes& at = dc->A;
+                const bool natural = !dc->Raster() && !dx && !(at.BreakCount > 0 && at.BreakExtra != 0);
+                std::vector<double>& step = dc->GlyphSteps;  // from each glyph to the next
+                size_t lastGap = 0;                           // after the last blank followed by a glyph
+                step.clear();
+                double ownTotal = 0;
                 for (int i = 0; i < count; ++i) {
                     bool pair;
                     uint32_t cp = CodePointAt(text, i, count, pair);
                     unsigned long glyph;
                     int a;
-                    f->Glyph(cp, glyph, a);
-                    glyphs.push_back(cairo_glyph_t{glyph, ox + f->Cos * pos, oy - f->Sin * pos});
-                    pos += dc->Advances[i];
-                    if (pair) pos += dc->Advances[++i];
+                    double own;
+                    f->Glyph(cp, glyph, a, own);
+                    int advance = dc->Advances[i];
+                    if (pair) advance += dc->Advances[++i];
+                    if (!natural) own = advance;
+                    if (cp == u' ' && i + 1 < count) lastGap = step.size() + 1;
+                    glyphs.push_back(cairo_glyph_t{glyph, 0, 0});
+                    step.push_back(own);
+                    ownTotal += own;
                 }
-                cairo_set_scaled_font(cr, f->Scaled);
-                dc->SetSourceColor(cr, dc->A.TextColor);
-                cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+                double pos = 0;
+                const double drift = total - ownTotal;
+                if (natural && drift != 0) {
+                    const double anchor = horizontal == TA_RIGHT ? drift : horizontal == TA_CENTER ? drift / 2 : 0;
+                    const double low = std::max(-1.0, drift - 1), high = std::min(1.0, drift + 1);
+                    if (low <= high) {
+                        pos = std::clamp(anchor, low, high);
+                    } else {
+                        pos = std::clamp(anchor, -1.0, 1.0);
+                        // Whole pixels: the few values compress well.
+                        if (step.size() > 1)
+                            step[(lastGap > 0 ? lastGap : step.size() - 1) - 1] += std::round(drift - pos);
+                    }
+                }
+                for (size_t k = 0; k < glyphs.size(); ++k) {
+                    glyphs[k].x = ox + f->Cos * pos;
+                    glyphs[k].y = oy - f->Sin * pos;
+                    pos += step[k];
+                }
+                if (batch) {
+                    if (dc->PendingFont != f->Scaled || dc->PendingColor != dc->A.TextColor) dc->FlushText();
+                    if (!dc->PendingFont) dc->PendingFont = cairo_scaled_font_reference(f->Scaled);
+                    dc->PendingColor = dc->A.TextColor;
+                    dc->PendingGlyphs.insert(dc->PendingGlyphs.end(), glyphs.begin(), glyphs.end());
+                } else {
+                    cairo_set_scaled_font(cr, f->Scaled);
+                    dc->SetSourceColor(cr, dc->A.TextColor);
+                    cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+                    ++dc->TextDrawCalls;
+                }
             }
             dc->SetSourceColor(cr, dc->A.TextColor);
             if (tm.tmUnderlined)
@@ -233,6 +284,11 @@ BOOL GetTextExtentPoint32W(HDC h, LPCWSTR text, int count, SIZE* size) {
 int64_t GdiMeasuredTextUnits(HDC h) {
     DeviceContext* dc = FindDC(h);
     return dc ? dc->MeasuredUnits : 0;
+}
+
+int64_t GdiTextDrawCalls(HDC h) {
+    DeviceContext* dc = FindDC(h);
+    return dc ? dc->TextDrawCalls : 0;
 }
 
 BOOL GetTextMetricsW(HDC h, TEXTMETRICW* metrics) {
