@@ -284,6 +284,9 @@ int TVekImageLabel::ImageBottom() const
 
 void TVekImageLabel::StartPrint()
 {
+    // As for every label: the end of the previous print does not count
+    // against this one, or an image would print for the first record only.
+    FEndPrint = false;
     FEndPrint = !PrintOk();
     if (!FEndPrint)
         UpdateImage();
