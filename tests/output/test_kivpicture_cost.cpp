@@ -49,6 +49,7 @@ void Paint(TBitmap& bitmap) {
 }  // namespace
 
 TEST(KivPictureCost, BitmapsAndDecodedPicturesDrawFromTheirOwnPixels) {
+    if (!THeapPeak::Counts()) GTEST_SKIP() << "the sanitizer's allocator is not counted";
     TBitmap bitmap;
     Paint(bitmap);
     TPngImage png;
@@ -66,6 +67,7 @@ TEST(KivPictureCost, BitmapsAndDecodedPicturesDrawFromTheirOwnPixels) {
 }
 
 TEST(KivPictureCost, ARecordedPicturePlaysFromTheOneBufferItIsDecodedInto) {
+    if (!THeapPeak::Counts()) GTEST_SKIP() << "the sanitizer's allocator is not counted";
     TBitmap bitmap;
     Paint(bitmap);
     TKivKivFile file;

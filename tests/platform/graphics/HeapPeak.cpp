@@ -4,15 +4,24 @@
 #include <cstdlib>
 #include <new>
 
+namespace {
+
+std::atomic<int> Open{0};
+std::atomic<int64_t> Taken{0};
+std::atomic<int64_t> Start{0};
+std::atomic<int64_t> Highest{0};
+
+}  // namespace
+
+// A sanitizer build keeps its own allocator, and with it its checks of every
+// new and delete: there nothing is counted.
+#if !defined(__SANITIZE_ADDRESS__)
+
 // Every block carries its size in front of it, so that delete knows what it
 // gives back; the counts only move while a scope is open.
 namespace {
 
 constexpr size_t Front = alignof(std::max_align_t);
-std::atomic<int> Open{0};
-std::atomic<int64_t> Taken{0};
-std::atomic<int64_t> Start{0};
-std::atomic<int64_t> Highest{0};
 
 void* Take(size_t size) {
     auto* block = static_cast<unsigned char*>(std::malloc(size + Front));
@@ -36,12 +45,38 @@ void Give(void* p) {
 
 }  // namespace
 
+// Every form that pairs with the plain delete, so that no block reaches a
+// delete of another allocator (the aligned forms keep their own pair).
 void* operator new(size_t size) { return Take(size); }
 void* operator new[](size_t size) { return Take(size); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return Take(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return Take(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
 void operator delete(void* p) noexcept { Give(p); }
 void operator delete[](void* p) noexcept { Give(p); }
 void operator delete(void* p, size_t) noexcept { Give(p); }
 void operator delete[](void* p, size_t) noexcept { Give(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { Give(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { Give(p); }
+
+bool THeapPeak::Counts() { return true; }
+
+#else
+
+bool THeapPeak::Counts() { return false; }
+
+#endif
 
 THeapPeak::THeapPeak() {
     Start = Taken.load();

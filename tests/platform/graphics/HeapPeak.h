@@ -15,4 +15,7 @@ public:
 
     // Bytes above what was taken when the scope opened, at the highest point.
     int64_t Peak() const;
+    // False in a sanitizer build, whose allocator is left alone: tests of
+    // the peak skip there.
+    static bool Counts();
 };

@@ -35,6 +35,7 @@ constexpr int64_t PixelBytes = int64_t(4) * Width * Height;
 }  // namespace
 
 TEST(PictureLimits, ARunLengthBitmapIsDecodedIntoOneBuffer) {
+    if (!THeapPeak::Counts()) GTEST_SKIP() << "the sanitizer's allocator is not counted";
     const Bytes file = RunLengthBmp(Width, Height);
     ASSERT_LT(file.size(), 200u);
     {
@@ -95,7 +96,9 @@ TEST(PictureLimits, APictureLargerThanTheLimitIsRefusedWithItsSizeAndTheLimits) 
                 EXPECT_NE(message.find(c.Size), std::string::npos) << message;
                 EXPECT_NE(message.find(limits), std::string::npos) << message;
             }
-            EXPECT_LT(heap.Peak(), 1 << 20) << "refused before its pixels were taken";
+            if (THeapPeak::Counts()) {
+                EXPECT_LT(heap.Peak(), 1 << 20) << "refused before its pixels were taken";
+            }
         };
         expectRefused([&] { DecodeBmp(file); });
         expectRefused([&] {
