@@ -1059,8 +1059,15 @@ void TVekPageManager::DropBand(TVekBand* bd)
     // stays would be found again by the walk that is deleting it.
     FDropping = bd;
     FreeNotification(bd);
-    bd->SetParent(nullptr);
-    bd->SafeDelete();
+    try {
+        bd->SetParent(nullptr);
+        bd->SafeDelete();
+    } catch (...) {
+        if (FDropping)
+            RemoveFreeNotification(bd);
+        FDropping = nullptr;
+        throw;
+    }
     if (FDropping) {
         RemoveFreeNotification(bd);
         FDropping = nullptr;
