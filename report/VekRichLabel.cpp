@@ -153,19 +153,43 @@ int TVekRichTextLabel::MeasureInto(const TRect& Rect)
     return FRtfDraw->PrintCount();
 }
 
+int TVekRichTextLabel::FitInto(const TRect& Rect, int& Height)
+{
+    Height = 0;
+    const int n = MeasureInto(Rect);
+    if (n <= 0)
+        return 0;
+    // The measurer lays out a first line however tall it is, and answers
+    // no more height than the rectangle has: whether those characters fit
+    // is told by their height laid out without a limit.
+    const int room = Rect.bottom - Rect.top;
+    const int p = FRtfDraw->Position();
+    FRtfDraw->SetRangeEnd(p + n);
+    MeasureInto(Bounds(Rect.left, Rect.top, Rect.right - Rect.left, kUnlimited));
+    const int whole = FRtfDraw->Height();
+    FRtfDraw->SetRangeEnd(-1);
+    FRtfDraw->SetOutRect(Rect);
+    FRtfDraw->SetPosition(p);
+    if (whole > room)
+        return 0;
+    Height = whole;
+    return n;
+}
+
 int TVekRichTextLabel::ForcedPiece(const TRect& Rect, int& PieceHeight)
 {
-    // Grows the rectangle until something fits, then narrows it down to the
-    // lowest height that holds a piece: that piece is the first line (or
+    // Grows the rectangle until a piece fits whole, then narrows it down to
+    // the lowest height that holds one: that piece is the first line (or
     // picture), however tall.
     const int width = Rect.right - Rect.left;
     const int limit = kTallestPieceInches * std::max(PixelsPerInch(), 1);
     int lo = std::max(Rect.bottom - Rect.top, 0);
     int hi = std::max(2 * lo, PixelsPerInch());
     int count = 0;
+    int height = 0;
     for (;;) {
         hi = std::min(hi, limit);
-        count = MeasureInto(Bounds(Rect.left, Rect.top, width, hi));
+        count = FitInto(Bounds(Rect.left, Rect.top, width, hi), height);
         if (count > 0)
             break;
         if (hi >= limit)
@@ -175,7 +199,8 @@ int TVekRichTextLabel::ForcedPiece(const TRect& Rect, int& PieceHeight)
     }
     while (hi - lo > 1) {
         const int mid = lo + (hi - lo) / 2;
-        const int fits = MeasureInto(Bounds(Rect.left, Rect.top, width, mid));
+        int h = 0;
+        const int fits = FitInto(Bounds(Rect.left, Rect.top, width, mid), h);
         if (fits > 0) {
             hi = mid;
             count = fits;
@@ -183,7 +208,6 @@ int TVekRichTextLabel::ForcedPiece(const TRect& Rect, int& PieceHeight)
             lo = mid;
         }
     }
-    MeasureInto(Bounds(Rect.left, Rect.top, width, hi));
     PieceHeight = hi;
     return count;
 }
@@ -199,19 +223,20 @@ int TVekRichTextLabel::SpendHeight(TVekPage* oPage, int Space)
     const int M2 = 2 * BM;
     const int x = oPage->XPos() + Left() + BM;
     const bool unlimited = Space < 0;
+    int height = 0;
     if (FFirstTime) {
         if (!unlimited && Space - Top() < Height())
             return Top() + Height();
         const int room = unlimited ? kUnlimited : Space - Top() - M2 - FBottomMargin;
-        MeasureInto(Bounds(x, oPage->YPos() + Top() + BM, Width() - M2, room));
-        const int g = Top() + FRtfDraw->Height() + M2 + FBottomMargin;
+        FitInto(Bounds(x, oPage->YPos() + Top() + BM, Width() - M2, room), height);
+        const int g = Top() + height + M2 + FBottomMargin;
         if (g < Top() + Height() && (unlimited || Space >= Top() + Height()))
             return Top() + Height();
         return g;
     }
     const int room = unlimited ? kUnlimited : Space - M2 - FBottomMargin;
-    MeasureInto(Bounds(x, oPage->YPos() + BM, Width() - M2, room));
-    return M2 + FRtfDraw->Height() + FBottomMargin + 1;
+    FitInto(Bounds(x, oPage->YPos() + BM, Width() - M2, room), height);
+    return M2 + height + FBottomMargin + 1;
 }
 
 // --- Drawing ----------------------------------------------------------------------------------------
@@ -227,11 +252,13 @@ int TVekRichTextLabel::PrintMemo(TKivCanvas* KivCanvas, const TRect& Rect, int S
     int h = 0;
     if (FStretch) {
         O.bottom = O.top + Space - M2 - FBottomMargin;
-        n = MeasureInto(O);
-        h = FRtfDraw->Height() + M2 + FBottomMargin;
+        int height = 0;
+        n = FitInto(O, height);
+        h = height + M2 + FBottomMargin;
         // A line or picture taller than an empty page would never fit any
         // page and the run would never end: here the first piece prints
         // anyway, cut at the page's edge, and takes the rest of the page.
+        // On a page that holds something it waits for the next page.
         if (n == 0 && FForcePiece && p < FRtfDraw->TextLength()) {
             int pieceHeight = 0;
             n = ForcedPiece(O, pieceHeight);
@@ -248,6 +275,8 @@ int TVekRichTextLabel::PrintMemo(TKivCanvas* KivCanvas, const TRect& Rect, int S
         if (FFirstTime)
             h = std::max(h, Height());
     } else {
+        // What does not stretch shows the lines its height holds (a first
+        // line always) and never continues.
         O.bottom = O.top + Height() - M2 - FBottomMargin;
         n = MeasureInto(O);
         FEndPrint = true;

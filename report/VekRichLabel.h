@@ -54,8 +54,11 @@ protected:
     void PrepareMeasure();
     // Loads the variable's text into the measurer when the variable is active.
     void LoadText();
-    // Characters from the measurer's position that fit into Rect.
+    // Characters from the measurer's position that it lays out into Rect.
     int MeasureInto(const TRect& Rect);
+    // Those characters when they fit into Rect whole, with their Height; 0
+    // when not even the first line does.
+    int FitInto(const TRect& Rect, int& Height);
     // On a page that holds nothing else: the characters of the first piece
     // that fits at any height, and the height it needs; 0 when none ever fits.
     int ForcedPiece(const TRect& Rect, int& PieceHeight);

@@ -111,6 +111,37 @@ protected:
         return var;
     }
 
+    // A level of the page, numbered as a run numbers it.
+    TVekLevel* AddLevel(const String& name)
+    {
+        auto* level = new TVekLevel(Owner.get());
+        level->SetName(name);
+        level->SetParent(Page);
+        level->SetLevel(static_cast<int>(Page->Levels()->size()) - 1);
+        return level;
+    }
+
+    // A total of Watched, accumulated at the detail level Level.
+    TVekTotalvar* AddTotal(const String& name, TVekVar* Watched, TVekLevel* Level)
+    {
+        auto* total = new TVekTotalvar(Owner.get());
+        total->SetName(name);
+        total->SetParent(Page);
+        total->SetVariable(Watched);
+        total->SetUpdateLevel(Level);
+        total->Initialize();
+        return total;
+    }
+
+    // One detail record of value x, as the engine takes it.
+    static void Record(TVekExprVar* Watched, TVekTotalvar* Total, double x)
+    {
+        Watched->SetAsFloat(x);
+        Total->UpdateLast();
+        Total->SetUpdateMode(umNeedUpdate);
+        Total->UpdateData();
+    }
+
     TKivKivFile& File() { return *Job.KivFile(); }
     int64_t Mark() { return File().Stream()->Position(); }
 

@@ -17,40 +17,18 @@ class TotalLabelTest : public GraphicTest {
 protected:
     TotalLabelTest()
     {
-        GroupLevel = Level(u"GroupLevel");
-        DetailLevel = Level(u"DetailLevel");
+        GroupLevel = AddLevel(u"GroupLevel");
+        DetailLevel = AddLevel(u"DetailLevel");
         Band->SetUpdatelevel(GroupLevel);
         Value = Var(u"Value", dtypeFloat);
         Value->SetUpdateLevel(DetailLevel);
-        Total = new TVekTotalvar(Owner.get());
-        Total->SetName(u"Amounts");
-        Total->SetParent(Page);
-        Total->SetVariable(Value);
-        Total->SetUpdateLevel(DetailLevel);
-        Total->Initialize();
+        Total = AddTotal(u"Amounts", Value, DetailLevel);
         // 1 and 2 in the group before, then 3 in this group: the group holds
         // 3, the detail level all three.
-        Record(1);
-        Record(2);
+        Record(Value, Total, 1);
+        Record(Value, Total, 2);
         Total->ResetAtlevel(GroupLevel);
-        Record(3);
-    }
-
-    TVekLevel* Level(const String& name)
-    {
-        auto* level = new TVekLevel(Owner.get());
-        level->SetName(name);
-        level->SetParent(Page);
-        level->SetLevel(static_cast<int>(Page->Levels()->size()) - 1);
-        return level;
-    }
-
-    void Record(double x)
-    {
-        Value->SetAsFloat(x);
-        Total->UpdateLast();
-        Total->SetUpdateMode(umNeedUpdate);
-        Total->UpdateData();
+        Record(Value, Total, 3);
     }
 
     // What the label prints, as text.
