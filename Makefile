@@ -5,6 +5,9 @@ ASAN    ?= build-asan
 FUZZ    ?= build-fuzz
 CMAKE_GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 FUZZ_SECONDS ?= 30
+# Paths below the checkout are hashed relative to it, so another clone of the
+# project reuses what ccache already compiled.
+export CCACHE_BASEDIR ?= $(CURDIR)
 
 .PHONY: all deps configure build demo test test-asan bench fuzz clean
 
