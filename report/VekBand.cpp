@@ -12,6 +12,7 @@
 #include "platform/graphics/ScreenMetrics.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringTable.h"
+#include "report/VekBandHead.h"
 #include "report/VekCtrl.h"
 #include "report/VekGroup.h"
 #include "report/VekPage.h"
@@ -102,10 +103,14 @@ TVekBand::TVekBand(TComponent* AOwner)
     SetParentColor(true);
     SetParentFont(true);
     SetCaption(u" ");
-    // Dragging variables onto a band is the design tools' business; they
-    // install their handlers on bands made while designing.
-    if (IsDesigning())
+    // Variables are dragged onto bands from the label tool while designing.
+    if (IsDesigning()) {
         SetDragMode(dmAutomatic);
+        OnDragOver = TDragOverEvent([this](TObject* Sender, TObject* Source, int X, int Y, TDragState State,
+                                           bool& Accept) { BandDragOver(Sender, Source, X, Y, State, Accept); });
+        OnDragDrop = TDragDropEvent(
+            [this](TObject* Sender, TObject* Source, int X, int Y) { BandDragDrop(Sender, Source, X, Y); });
+    }
 }
 
 TVekBand::~TVekBand()
@@ -137,12 +142,30 @@ void TVekBand::SafeDelete()
 
 // --- Settings -------------------------------------------------------------------------
 
-// The band head's check boxes that mirror these four settings belong to the
-// design tools, which keep them in step themselves.
-void TVekBand::SetVisible(bool Value) { FVisible = Value; }
-void TVekBand::SetStretch(bool Value) { FStretch = Value; }
-void TVekBand::SetNewPage(bool Value) { FNewPage = Value; }
-void TVekBand::SetNewPageRepeat(bool Value) { FNewPageRepeat = Value; }
+// While designing, the band head's check boxes show these four settings.
+void TVekBand::SetVisible(bool Value)
+{
+    FVisible = Value;
+    VekMirrorBandHead(this);
+}
+
+void TVekBand::SetStretch(bool Value)
+{
+    FStretch = Value;
+    VekMirrorBandHead(this);
+}
+
+void TVekBand::SetNewPage(bool Value)
+{
+    FNewPage = Value;
+    VekMirrorBandHead(this);
+}
+
+void TVekBand::SetNewPageRepeat(bool Value)
+{
+    FNewPageRepeat = Value;
+    VekMirrorBandHead(this);
+}
 
 void TVekBand::SetBandName(const String& Value)
 {
@@ -151,6 +174,9 @@ void TVekBand::SetBandName(const String& Value)
     FBandName = Value;
     if (FPage)
         FPage->UpdatePageManager();
+    if (IsDesigning())
+        if (TVekBandHead* head = VekBandHeadOf(this))
+            head->NameLabel()->SetCaption(Value);
 }
 
 void TVekBand::SetUpdatelevel(TVekLevel* Value)
@@ -335,9 +361,7 @@ void TVekBand::Loaded()
     Perform(CM_FONTCHANGED);
 }
 
-// The band with its head strip is painted by the design tools; at run time a
-// band is never shown.
-void TVekBand::Paint() {}
+// Paint, the band's design-time painting, is in VekDesignBand.cpp.
 
 // --- Labels ------------------------------------------------------------------------------------
 

@@ -119,7 +119,20 @@ public:
     void SetName(const String& NewName) override;
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
 
+    // --- Design time (VekDesignBand.cpp) ---------------------------------------------------------
+    // Variables dragged from the label tool are accepted and dropped as labels.
+    void BandDragOver(TObject* Sender, TObject* Source, int X, int Y, TDragState State, bool& Accept);
+    void BandDragDrop(TObject* Sender, TObject* Source, int X, int Y);
+    void Dispatch(TMessage& Message) override;
+    void WndProc(TMessage& Message) override;
+
 protected:
+    // The answers to WM_SIZE, WM_MOVE, CM_DESIGNHITTEST and UM_MODIFYLABEL.
+    void WMSize(TMessage& Message);
+    void WMMove(TMessage& Message);
+    void MouseMovement(TMessage& Message);
+    void ModifyLabel(TMessage& Message);
+
     void Loaded() override;
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void Paint() override;

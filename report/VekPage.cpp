@@ -22,10 +22,14 @@
 #include "platform/rtl/StringTable.h"
 #include "report/PSetup.h"
 #include "report/VekBand.h"
+#include "report/VekBandHead.h"
 #include "report/VekCtrl.h"
+#include "report/VekCtrlPicture.h"
+#include "report/VekCtrlShapes.h"
 #include "report/VekDSource.h"
 #include "report/VekGroup.h"
 #include "report/VekReport.h"
+#include "report/VekRichLabel.h"
 #include "report/VekRtf.h"
 #include "report/VekVar.h"
 
@@ -315,10 +319,16 @@ void TVekPage::InsertBand(TVekBand* Band)
     FPageState.Include(psInsertBand);
     const bool isNew = !ListContains(FBands, Band);
     Listed(this, FBands, Band);
-    // The band heads stay index for index with the bands; the design tools
-    // make the head that fills a new band's slot.
-    if (isNew && IsDesigning() && FBandHeads)
+    // The band heads stay index for index with the bands.
+    if (isNew && IsDesigning() && FBandHeads) {
         FBandHeads->push_back(nullptr);
+        try {
+            FBandHeads->back() = VekMakeBandHead(this, Band);
+        } catch (...) {
+            FPageState.Exclude(psInsertBand);
+            throw;
+        }
+    }
     FPageState.Exclude(psInsertBand);
 }
 
@@ -494,8 +504,10 @@ void TVekPage::Loaded()
 {
     TScrollBox::Loaded();
     if (IsDesigning()) {
-        // The band layout and the rulers belong to the design tools.
         OrderBands();
+        // The heads were made while the page's band fields were still unread.
+        SetBandLabels();
+        ArrangeBands();
         if (FReport && FReport->RepDesign())
             FReport->RepDesign()->RulerUpdate();
         return;
@@ -512,16 +524,27 @@ void TVekPage::Dispatch(TMessage& Message)
 {
     switch (Message.Msg) {
     case UM_UPDATEVARLIST:
-        // The automatic variables are kept by the design tools.
-        if (IsDesigning())
-            UpdateVarList();
+        GPUpdateVarList();
         return;
     case UM_ADDBANDS:
-        // The five main bands of a new page are made by the design tools.
+        VEKAddBands();
+        return;
+    case WM_SIZE:
+        TScrollBox::Dispatch(Message);
+        ArrangeBands();
+        return;
+    case WM_HSCROLL:
+        TScrollBox::Dispatch(Message);
+        if (Parent() && FReport)
+            FReport->PositionButtons();
+        ArrangeBands();
+        return;
+    case WM_VSCROLL:
+        TScrollBox::Dispatch(Message);
+        if (Parent() && FReport)
+            FReport->PositionButtons();
         return;
     default:
-        // Scrolling and sizing keep the framework's handling; the band heads
-        // that follow them belong to the design tools.
         TScrollBox::Dispatch(Message);
     }
 }
@@ -871,13 +894,35 @@ TVekDSGuide* TVekPage::GetDataSourceGuide(const String& FullDSName) const
     return nullptr;
 }
 
+namespace {
+
+// The variable a label prints, of every kind of label that prints one.
+const TVekVar* LabelVariable(const TVekLabel* Label)
+{
+    if (auto* tv = dynamic_cast<const TVekTVLabel*>(Label))
+        return tv->Variable();
+    if (auto* check = dynamic_cast<const TVekCheckLabel*>(Label))
+        return check->Variable();
+    if (auto* total = dynamic_cast<const TVekTotalvarLabel*>(Label))
+        return total->TotalVariable();
+    if (auto* image = dynamic_cast<const TVekImageLabel*>(Label))
+        return image->Variable();
+    if (auto* barCode = dynamic_cast<const TVekBarCodeLabel*>(Label))
+        return barCode->Variable();
+    if (auto* rich = dynamic_cast<const TVekRichTextLabel*>(Label))
+        return rich->Variable();
+    return nullptr;
+}
+
+}  // namespace
+
 bool TVekPage::VarUsed(TVekVar* MyVar) const
 {
     if (!MyVar)
         return false;
     if (FLabels)
         for (TVekLabel* label : *FLabels)
-            if (auto* tv = dynamic_cast<TVekTVLabel*>(label); tv && tv->Variable() == MyVar)
+            if (LabelVariable(label) == MyVar)
                 return true;
     if (FTotalVars)
         for (TVekTotalvar* total : *FTotalVars)

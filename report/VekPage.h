@@ -211,13 +211,28 @@ public:
     virtual void Redraw();
     TVekDSGuide* GetDataSourceGuide(const String& FullDSName) const;
     bool VarUsed(TVekVar* MyVar) const;
-    // Filled by the design tools.
-    virtual void UpdateVarList() {}
-    virtual void UpdateDataLists() {}
-    virtual void AddDataSource(TDataSource* DS) {}
-    virtual void ArrangeBands() {}
-    virtual void PaintArrow() {}
-    virtual void FlipVisible(TObject* Sender) {}
+    // --- Design time (VekDesignPage.cpp; each does nothing unless designing) -------------------
+    // The automatic variables and data-source guides in step with the data
+    // sources the designed form can reach.
+    virtual void UpdateVarList();
+    void UpdateDataLists();
+    void GPUpdateVarList();
+    virtual void AddDataSource(TDataSource* DS);
+    // Bands and their heads one under the other.
+    virtual void ArrangeBands();
+    // The five main bands of a new page.
+    void VEKAddBands();
+    void AddMainBands();
+    // Band heads: the arrow's painting and the check boxes' clicks.
+    virtual void PaintArrow(TObject* Sender);
+    virtual void FlipVisible(TObject* Sender);
+    void FlipNewPage(TObject* Sender);
+    void FlipNewPageRepeat(TObject* Sender);
+    void FlipStretch(TObject* Sender);
+    // Every head's check boxes from its band, and those its band's kind hides.
+    void SetBandLabels();
+    // Tells the designer of the page's form that the form changed.
+    void DesignerModified();
 
     // --- Band order and print lists ----------------------------------------------------------
     virtual void OrderBands();
@@ -426,6 +441,7 @@ private:
     int FPFHeight = 0;
     std::unique_ptr<TVekRtfFile> FRtf;
     String FLastError;
+    bool FInUpdateDataLists = false;
 };
 
 // The class placed on reports; sub bands, overlays, sub-data bands, data head

@@ -421,14 +421,7 @@ void TVekReport::Redraw()
         Invalidate();
 }
 
-void TVekReport::SetMinimized(bool Value)
-{
-    if (FMinimized == Value)
-        return;
-    FMinimized = Value;
-    if (FRepDesign)
-        FRepDesign->SetMinMax();
-}
+// SetMinimized, with the design-time report operations, is in VekDesignReport.cpp.
 
 void TVekReport::SetPixelsPerInchR(int inch)
 {
@@ -439,6 +432,9 @@ void TVekReport::SetPixelsPerInchR(int inch)
     if (FPage)
         FPage->Redraw();
     Redraw();
+    // The rulers count at the report's resolution.
+    if (FRepDesign)
+        FRepDesign->RedrawRuler();
 }
 
 // --- Framework overrides ----------------------------------------------------------------
@@ -486,8 +482,16 @@ void TVekReport::Dispatch(TMessage& Message)
             TControl::SetVisible(false);
         return;
     }
-    // UM_CREATEPAGE and UM_NOCOPYREPORT are answered by the design tools.
-    TScrollBox::Dispatch(Message);
+    switch (Message.Msg) {
+    case UM_CREATEPAGE:
+        VekCreatePage();
+        return;
+    case UM_NOCOPYREPORT:
+        NoCopyReport();
+        return;
+    default:
+        TScrollBox::Dispatch(Message);
+    }
 }
 
 void TVekReport::Loaded()
@@ -495,8 +499,10 @@ void TVekReport::Loaded()
     TScrollBox::Loaded();
     if (IsDesigning()) {
         FPixelsPerInch = TScreenMetrics::DefaultPixelsPerInch;
-        if (FRepDesign)
+        if (FRepDesign) {
             FRepDesign->SetMinMax();
+            FRepDesign->RedrawRuler();
+        }
         Invalidate();
         return;
     }

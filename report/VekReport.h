@@ -101,8 +101,13 @@ public:
     bool OkDelete() const { return GetAllowDelete(); }
     void PositionButtons();
     void Redraw();
-    // Filled by the design tools.
-    virtual void ToolAddPage(TObject* Sender) {}
+    // --- Design time (VekDesignReport.cpp) --------------------------------------------------
+    // Makes the report's first page.
+    virtual void ToolAddPage(TObject* Sender);
+    // The answer to UM_CREATEPAGE: the first page when the report has none.
+    void VekCreatePage();
+    // The answer to UM_NOCOPYREPORT: refuses a report copied to the clipboard.
+    void NoCopyReport();
 
     void SetParent(TWinControl* AParent) override;
     void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
