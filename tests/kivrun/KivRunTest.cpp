@@ -405,6 +405,41 @@ TEST_F(KivRunTest, PrintingGoesToTheNamedPrinterWithTheCopiesAskedFor)
     EXPECT_EQ(PdfPages(In(made[0])), static_cast<int>(2 * pages));
 }
 
+// The example reports over the sample database, as make demo runs them.
+TEST_F(KivRunTest, TheExampleReportsRunOverTheSampleDatabase)
+{
+    const std::string sample = std::string(KIV_BINARY_DIR) + "/resources/sample.db";
+    const std::string examples = std::string(KIV_SOURCE_DIR) + "/examples/";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(sample.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK) << sample;
+    sqlite3_stmt* count = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM customers", -1, &count, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
+    const int customers = sqlite3_column_int(count, 0);
+    sqlite3_finalize(count);
+    sqlite3_close(db);
+
+    ToolRun r = Kivrun(Quote(examples + "customers.kfm") + " --db " + Quote(sample) + " --kiv customers.kiv");
+    ASSERT_EQ(r.Status, 0) << r.Out;
+    const auto pages = PageTexts(In("customers.kiv"));
+    ASSERT_GT(pages.size(), 2u);
+    for (size_t p = 0; p < pages.size(); ++p) {
+        SCOPED_TRACE("page " + std::to_string(p + 1));
+        EXPECT_TRUE(Has(pages[p], "Customers by country"));
+        EXPECT_TRUE(Has(pages[p], "Page " + std::to_string(p + 1)));
+        EXPECT_TRUE(Has(pages[p], " of " + std::to_string(pages.size())));
+    }
+    EXPECT_TRUE(Has(pages.back(), "All countries"));
+    EXPECT_TRUE(Has(pages.back(), std::to_string(customers) + " customers"));
+
+    r = Kivrun(Quote(examples + "orders.kfm") + " --db " + Quote(sample) + " --kiv orders.kiv");
+    ASSERT_EQ(r.Status, 0) << r.Out;
+    const auto orders = PageTexts(In("orders.kiv"));
+    ASSERT_EQ(orders.size(), 1u);
+    for (const char* text : {"Orders and their lines", "5001", "Line 1", "Product 3", "5010"})
+        EXPECT_TRUE(Has(orders[0], text)) << text;
+}
+
 struct Refusal {
     std::string Name;
     std::string Args;
