@@ -33,6 +33,7 @@ bool TKivDataSource::OpenSource()
     }
     if (dataSet->Active())
         return true;
+    OpenError.clear();
     try {
         dataSet->Open();
         bool active = dataSet->Active();
@@ -41,6 +42,10 @@ bool TKivDataSource::OpenSource()
         CloseDataSource = active && !FFoundActive;
         UnableToActivate = !active;
         return active;
+    } catch (const Exception& e) {
+        UnableToActivate = true;
+        OpenError = e.Message();
+        return false;
     } catch (...) {
         UnableToActivate = true;
         return false;
@@ -105,6 +110,14 @@ bool TKivDataSourceManager::ActivateDataSource(TDataSource* DS)
     DSList.push_back(std::make_unique<TKivDataSource>(DS));
     DS->FreeNotification(FWatch.get());
     return DSList.back()->OpenSource();
+}
+
+String TKivDataSourceManager::OpenError(TDataSource* DS) const
+{
+    for (const auto& entry : DSList)
+        if (entry->DataSource == DS)
+            return entry->OpenError;
+    return String();
 }
 
 void TKivDataSourceManager::CloseDataSources()

@@ -29,6 +29,8 @@ public:
     TDataSource* DataSource = nullptr;
     bool CloseDataSource = false;
     bool UnableToActivate = false;
+    // Why the last attempt to open failed; empty when it did not.
+    String OpenError;
 
 private:
     // Whether the data set was open before this entry first met it; such a
@@ -47,6 +49,8 @@ public:
     // Whether DS's data set is open after this call; opens it on first
     // meeting, and again whenever it was closed since.
     bool ActivateDataSource(TDataSource* DS);
+    // Why DS's data set could not be opened in this run; empty when it could.
+    String OpenError(TDataSource* DS) const;
     void CloseDataSources();
 
     std::vector<std::unique_ptr<TKivDataSource>> DSList;

@@ -886,9 +886,12 @@ void TVekPage::DataStart()
         if (OnDataStart) {
             OnDataStart(this);
         } else if (dataSet) {
-            if (TDataSource* source = DataSource())
-                FDataSourceManager->ActivateDataSource(source);
-            else if (!dataSet->Active())
+            if (TDataSource* source = DataSource()) {
+                // The manager keeps quiet about a data set it cannot open;
+                // its reason says more than the closed data set would.
+                if (!FDataSourceManager->ActivateDataSource(source) && !FDataSourceManager->OpenError(source).empty())
+                    throw Exception(FDataSourceManager->OpenError(source));
+            } else if (!dataSet->Active())
                 dataSet->Open();
             if (FDataRange == drAllRecords) {
                 if (!FNoRecordCount)

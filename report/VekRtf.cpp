@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -444,6 +445,10 @@ void TVekRtfFile::EndFrame() {
 }
 
 void TVekRtfFile::DefineTab(int xPos, TVekTabAlignment t) {
+    // A stop at the paragraph's very start lies behind the tab that should
+    // reach it: word processors then jump to their next default stop and the
+    // whole row moves a column right. One twip further it is reached.
+    xPos = std::max(xPos, 1);
     String words;
     if (t == TVekTabAlignment::taCenter) words = u"\\tqc";
     else if (t == TVekTabAlignment::taRight) words = u"\\tqr";

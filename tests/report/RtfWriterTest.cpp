@@ -330,6 +330,20 @@ TEST_F(RtfWriter, TheProjectsReaderReadsTheSameTextFontsAndParagraphs)
     EXPECT_EQ(RunWith(p[4], u"line one")->Format.FaceName, u"Liberation Sans");
 }
 
+TEST_F(RtfWriter, ALabelAtTheLeftEdgeGetsATabStopItsTabCanReach)
+{
+    auto body = MakeFont(u"Liberation Sans", 10);
+    TVekPageSetup page;
+    LetterPage(page);
+    TVekRtfFile rtf(Target());
+    rtf.SetPageSetup(&page);
+    WriteRow(rtf, {{0, TVekTabAlignment::taLeft, body.get(), u"First"}, {720, TVekTabAlignment::taLeft, body.get(), u"Second"}});
+    rtf.Close();
+    const TRtfDocument doc = ReadBack(Folder / "report.rtf");
+    ASSERT_FALSE(doc.Paragraphs().empty());
+    EXPECT_EQ(doc.Paragraphs()[0].Format.TabStops, (std::vector<int>{1, 720}));
+}
+
 // --- The file --------------------------------------------------------------------------
 
 TEST_F(RtfWriter, AnAbortedDocumentLeavesTheOldFileAsItWas)
