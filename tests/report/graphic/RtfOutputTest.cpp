@@ -106,9 +106,10 @@ TEST_F(RtfOutputTest, OnlyCheckAndTotalLabelsWriteTheirRows)
         EXPECT_EQ(paragraphs[i], "") << "paragraph " << i;
 
     // Each label's tab stop: the check labels' at their left edges, the
-    // total's at its right edge.
+    // total's at its right edge; the text label's at the row's very left
+    // is a twip in, where its tab can reach it.
     const std::vector<int>& stops = document.Paragraphs()[0].Format.TabStops;
-    EXPECT_EQ(stops, (std::vector<int>{0, 2880, 4320, 7200}));
+    EXPECT_EQ(stops, (std::vector<int>{1, 2880, 4320, 7200}));
     EXPECT_EQ(document.Paragraphs()[1].Format.TabStops, (std::vector<int>{1440}));
 }
 
