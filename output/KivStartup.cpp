@@ -2,7 +2,9 @@
 
 #include "output/KivDebug.h"
 #include "output/KivFile.h"
+#include "output/KivMeter.h"
 #include "output/KivMemoU.h"
+#include "output/KivPrev.h"
 #include "output/KivPrinterInfo.h"
 #include "output/KivSetupPrinter.h"
 #include "output/KivView.h"
@@ -21,6 +23,9 @@ void KivOutputStartup() {
         // measure text.
         KivDebugStartup();
         KivMemoStartup();
+        // The output's own components can sit on an application's forms,
+        // which then load without the design host.
+        RegisterClasses({TKivMeter::StaticClass(), TKivPreview::StaticClass()});
         return true;
     }();
     (void)started;
