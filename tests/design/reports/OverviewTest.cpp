@@ -5,12 +5,19 @@
 // the band manager's message, and the report on PDF.
 #include "design/KivOverview.h"
 
+#include <fstream>
+#include <sstream>
+
 #include <algorithm>
 #include <functional>
 #include <map>
 
 #include "ReportsFixture.h"
+#include "design/KivDiag.h"
 #include "design/PAGEMAN.h"
+#include "platform/classes/DataModule.h"
+#include "platform/classes/Reader.h"
+#include "platform/db/DBClasses.h"
 #include "output/KivFiler.h"
 #include "output/KivFormParts.h"
 
@@ -163,7 +170,7 @@ TEST_F(OverviewTest, OneRecordPerBandInTheOrderOfThePagesBandList)
     // Each record under its "Band Name", in the same order in the page file.
     std::vector<std::string> recorded;
     for (size_t i = 0; i + 1 < Texts.size(); ++i)
-        if (Texts[i] == "Band Name" && Texts[i + 1] != "(Continued)")
+        if (Texts[i] == "Band Name" && (i + 2 == Texts.size() || Texts[i + 2] != "(Continued)"))
             recorded.push_back(Texts[i + 1]);
     EXPECT_EQ(recorded, BandNames());
     EXPECT_EQ(After("Band Count"), std::to_string(BandNames().size()));
@@ -629,6 +636,63 @@ TEST_F(OverviewTest, ToPdfWithItsTexts)
         EXPECT_NE(text.Out.find(expected), std::string::npos) << expected;
     EXPECT_GE(RenderPng(pdf, "overview"), 2);
 }
+
+// --- The example forms ------------------------------------------------------------------------------------
+
+// An example form's module: the handler the form names, offered as a form's own method.
+class TExampleModule : public TDataModule {
+public:
+    TExampleModule() : TDataModule(nullptr)
+    {
+        DefineMethod<void(TVekVar*)>(u"PageCountGetData", [](TVekVar* var) { var->SetAsInteger(0); });
+    }
+};
+
+class ExampleFormTest : public OverviewTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ExampleFormTest, IsDiagnosedAndDocumentedWithoutError)
+{
+    RegisterDBClasses();
+    std::ifstream in(std::string(KIV_SOURCE_DIR) + "/examples/" + GetParam(), std::ios::binary);
+    ASSERT_TRUE(in) << GetParam();
+    std::stringstream text;
+    text << in.rdbuf();
+    auto* module = new TExampleModule;
+    TKivFreeOnExit<TExampleModule> holder(module);
+    ReadComponentFromText(Utf8ToString(text.str()), module);
+    TVekReport* report = nullptr;
+    for (int i = 0; i < module->ComponentCount() && !report; ++i)
+        report = dynamic_cast<TVekReport*>(module->Components(i));
+    ASSERT_NE(report, nullptr);
+    auto* page = dynamic_cast<TVekGrouppage*>(report->Page());
+    ASSERT_NE(page, nullptr);
+
+    Report = report;
+    Documented = page;
+    Document();
+    std::vector<std::string> recorded;
+    for (size_t i = 0; i + 1 < Texts.size(); ++i)
+        if (Texts[i] == "Band Name" && (i + 2 == Texts.size() || Texts[i + 2] != "(Continued)"))
+            recorded.push_back(Texts[i + 1]);
+    ASSERT_NE(page->Bands(), nullptr);
+    EXPECT_EQ(recorded.size(), page->Bands()->size());
+    EXPECT_EQ(After("Band Count"), std::to_string(page->Bands()->size()));
+    EXPECT_EQ(After("Form"), U8(module->Name()));
+
+    TKivFreeOnExit<TKivDiagForm> diag(new TKivDiagForm(Application()));
+    diag->ReportPage->PageSetup()->SetDestination(destFile);
+    diag->ReportPage->SetKivFileName(S(In("diag.kiv").string()));
+    diag->DiagProc(report);
+    const std::vector<std::string> findings = AllTexts(PageTexts(S(In("diag.kiv").string())));
+    EXPECT_NE(std::find(findings.begin(), findings.end(), "Suggestions and Hints"), findings.end());
+    EXPECT_TRUE(Application()->ShownExceptions().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, ExampleFormTest, ::testing::Values("customers.kfm", "orders.kfm"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             return name.substr(0, name.find('.'));
+                         });
 
 }  // namespace
 }  // namespace reports
