@@ -132,6 +132,14 @@ void TKivPrinter::LoadPages(TKivFile* KivFile, int StartPage, int EndPage) {
     source->SetDescription(source->KivFileHeader.GetDescription());
     const String description = source->Description();
     TKivPrinterSetup& setup = source->KivPrinterSetup();
+    if (!FIgnorePrinterSettings) {
+        // The first page's record is read over what the printer holds now, so
+        // that a recorded value flags itself exactly where the printer differs:
+        // read over a fresh setup, a page recorded on Letter would flag nothing
+        // and print on whatever paper the printer happens to hold.
+        setup.GetData();
+        setup.ClearSettings();
+    }
     source->GetPagePrinterInfo(setup, StartPage);
 
     // Copies are always made here by printing pages again, never by the driver.

@@ -239,6 +239,35 @@ TEST_F(KivPrintTest, PageSetupIsAppliedBetweenPagesWhereItChanges) {
     EXPECT_FALSE(job.ResetDCCalls[0].InsidePage);
 }
 
+TEST_F(KivPrintTest, ThePaperAFileRecordsIsThePaperItPrintsOnWhateverThePrinterHolds) {
+    // A fresh setup already holds Letter, so recording Letter flags nothing:
+    // the value alone must still reach a printer set to A4.
+    auto file = std::make_unique<TKivKivFile>();
+    file->SetPixelsPerInchX(96);
+    file->SetPixelsPerInchY(96);
+    TKivPrinterSetup& setup = file->KivPrinterSetup();
+    setup.SetPaperSize(DMPAPER_LETTER);
+    file->BeginDoc();
+    RecordPage(*file, 1);
+    file->NewPage();
+    RecordPage(*file, 2);
+    file->EndDoc();
+    ASSERT_EQ(Office->DefaultPaper, DMPAPER_A4);
+
+    std::unique_ptr<TKivKivFile> loaded = std::make_unique<TKivKivFile>();
+    TMemoryStream saved;
+    file->SaveToStream(saved);
+    saved.SetPosition(0);
+    loaded->LoadFromStream(saved);
+    TKivPrinter printer;
+    loaded->SendPages(&printer, 1, 2);
+    ASSERT_EQ(Office->Jobs().size(), 1u);
+    const TPrintJob& job = Office->Jobs()[0];
+    ASSERT_EQ(job.Pages.size(), 2u);
+    EXPECT_EQ(job.Pages[0].DevMode.dmPaperSize, DMPAPER_LETTER);
+    EXPECT_EQ(job.Pages[1].DevMode.dmPaperSize, DMPAPER_LETTER);
+}
+
 TEST_F(KivPrintTest, UncollatedPagesReapplyTheirSetupOnlyWhenItDiffers) {
     for (const bool landscapeThird : {false, true}) {
         SCOPED_TRACE(landscapeThird ? "page 3 landscape" : "pages alike");
