@@ -145,8 +145,9 @@ TVekRulerContainer::~TVekRulerContainer()
 
 void TVekRulerContainer::Notification(TComponent* AComponent, TOperation Operation)
 {
+    // By address: a ruler that is going may no longer be a ruler to C++.
     if (Operation == opRemove)
-        std::erase(FRulers, static_cast<TVekRuler*>(dynamic_cast<TVekRuler*>(AComponent)));
+        std::erase_if(FRulers, [AComponent](TVekRuler* r) { return static_cast<TComponent*>(r) == AComponent; });
     TCustomPanel::Notification(AComponent, Operation);
 }
 

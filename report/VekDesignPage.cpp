@@ -284,26 +284,32 @@ void TakeOff(TControl* control)
 
 }  // namespace
 
+// One of the page's automatic variables, named and placed, or none at all.
+void TVekPage::AutoVar(TVekVar* Var, StringView Base, TVekLevel* Level)
+{
+    try {
+        NameOrFail(Var, Base, false);
+        Var->SetParent(this);
+        Var->SetAutoVar(true);
+        if (Level)
+            Var->SetUpdateLevel(Level);
+    } catch (...) {
+        TakeOff(Var);
+        throw;
+    }
+}
+
 void TVekPage::UpdateVarList()
 {
     if (!IsDesigning() || FPageState.Contains(psUpdateVarList) || FInUpdateDataLists)
         return;
     TPageStateScope updating(this, psUpdateVarList);
 
-    if (!HasVarOfKind(VarList(), vidDateTimeVar)) {
-        auto* clock = new TVekDateTimeVar(Owner());
-        NameOrFail(clock, u"vvarDateTime", false);
-        clock->SetParent(this);
-        clock->SetAutoVar(true);
-    }
-    if (!HasVarOfKind(VarList(), vidPageVar)) {
-        auto* pages = new TVekPageVar(Owner());
-        NameOrFail(pages, u"vvarPage", false);
-        pages->SetParent(this);
-        pages->SetAutoVar(true);
-        // A page without a page header band counts at no level.
-        pages->SetUpdateLevel(FPageHead ? FPageHead->Updatelevel() : nullptr);
-    }
+    if (!HasVarOfKind(VarList(), vidDateTimeVar))
+        AutoVar(new TVekDateTimeVar(Owner()), u"vvarDateTime", nullptr);
+    // A page without a page header band counts its pages at no level.
+    if (!HasVarOfKind(VarList(), vidPageVar))
+        AutoVar(new TVekPageVar(Owner()), u"vvarPage", FPageHead ? FPageHead->Updatelevel() : nullptr);
 
     UpdateDataLists();
 

@@ -442,6 +442,9 @@ private:
     std::unique_ptr<TVekRtfFile> FRtf;
     String FLastError;
     bool FInUpdateDataLists = false;
+
+    // Makes Var one of the page's automatic variables (freed when that fails).
+    void AutoVar(TVekVar* Var, StringView Base, TVekLevel* Level);
 };
 
 // The class placed on reports; sub bands, overlays, sub-data bands, data head

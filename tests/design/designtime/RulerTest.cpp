@@ -215,6 +215,20 @@ TEST_F(RulerColumnTest, RemovingABandRemovesTheLastRuler)
     EXPECT_EQ(column->Rulers()[2]->Top(), page->PageFoot()->Top() + 2);
 }
 
+TEST_F(RulerColumnTest, ARulerFreedElsewhereLeavesTheColumn)
+{
+    TVekReport* report = DropReport(u"VekReport1");
+    TVekRulerContainer* column = DesignOf(report)->LeftRuler;
+    column->UpdateRulers();
+    TVekRuler* last = column->Rulers().back();
+    last->Free();
+    EXPECT_EQ(column->Rulers().size(), 4u);
+    column->UpdateRulers();
+    EXPECT_EQ(column->Rulers().size(), 5u);
+    column->UpdateHair(report->Page()->Foot()->Top() + 3);
+    EXPECT_TRUE(column->Rulers().back()->ShowCrossHair());
+}
+
 TEST_F(RulerColumnTest, TheCrossHairMovesFromOneBandsRulerToTheNext)
 {
     TVekReport* report = DropReport(u"VekReport1");
