@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "design/VEKREG.h"
 #include "platform/controls/Application.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiDevices.h"
@@ -37,6 +38,7 @@ TVekPage* PageOfComponent(TComponent* component)
 
 TKivDesignSession::TKivDesignSession()
 {
+    FEnvironment.LoadPackage(Register);
     Application()->ExceptionHook = [this](const Exception& e) { FErrors.push_back(e.Message()); };
 }
 

@@ -16,7 +16,7 @@
 #include "platform/controls/ControlClasses.h"
 #include "platform/controls/DisplayBackEnd.h"
 #include "platform/db/DBClasses.h"
-#include "report/VekStartup.h"
+#include "design/Vekrepds.h"
 #include "tools/kivdesign/KivDesignCommands.h"
 #include "tools/kivdesign/KivDesignSession.h"
 
@@ -102,7 +102,8 @@ int main(int argc, char** argv)
             SelectDisplay(TDisplayChoice::X11);
         else
             Application()->SetAnswerProvider(&answers);
-        VekReportStartup();
+        // The design library as the IDE loads it: its start-up, then its registration.
+        VekDesignStartup();
         RegisterControlClasses();
         RegisterDBClasses();
         RegisterClass(TDataModule::StaticClass());
