@@ -1,6 +1,6 @@
 // The pictures of the design-time library: the designer buttons' glyphs and
 // one palette icon per component class, named by the class in capitals.
-// Letters as in VekGlyphs.h; '.' is clear.
+// Letters as the palette in VekGlyphs.cpp names them; '.' is clear.
 #include "design/VekGlyphs.h"
 
 namespace {
