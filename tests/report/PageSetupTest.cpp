@@ -196,6 +196,9 @@ struct SizeCase {
     double Width, Height;              // in Units
 };
 
+// Cases print as their names, which stay the same from build to build.
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.Name; }
+
 class PageSetupSize : public NoPrinterFixture, public ::testing::WithParamInterface<SizeCase> {};
 
 }  // namespace
@@ -243,6 +246,9 @@ struct UnitCase {
     TVekUnits From, To;
     double Factor;  // one From is this many To
 };
+
+// Cases print as their names, which stay the same from build to build.
+void PrintTo(const UnitCase& c, std::ostream* os) { *os << c.Name; }
 
 class PageSetupUnits : public NoPrinterFixture, public ::testing::WithParamInterface<UnitCase> {};
 
@@ -749,6 +755,9 @@ struct RefreshCase {
     std::function<void(TVekPageSetup&)> Change;
     int Refreshes;
 };
+
+// Cases print as their names, which stay the same from build to build.
+void PrintTo(const RefreshCase& c, std::ostream* os) { *os << c.Name; }
 
 class PageSetupRefresh : public NoPrinterFixture, public ::testing::WithParamInterface<RefreshCase> {};
 

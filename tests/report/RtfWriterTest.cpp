@@ -148,6 +148,9 @@ struct PaperCase {
     std::string Words;  // between the font table and the body
 };
 
+// Cases print as their names, which stay the same from build to build.
+void PrintTo(const PaperCase& c, std::ostream* os) { *os << c.Name; }
+
 class RtfPaper : public RtfWriter, public ::testing::WithParamInterface<PaperCase> {};
 
 }  // namespace
@@ -244,6 +247,9 @@ struct TextCase {
     String Text;
     std::string Rtf;
 };
+
+// Cases print as their names, which stay the same from build to build.
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.Name; }
 
 class RtfText : public ::testing::TestWithParam<TextCase> {};
 

@@ -31,6 +31,9 @@ struct TDetailCase {
     const char16_t* Key;  // MasterFields, or the SQL's parameter
 };
 
+// Cases print as their names, which stay the same from build to build.
+void PrintTo(const TDetailCase& c, std::ostream* os) { *os << c.Name; }
+
 class MasterDetailTest : public DbTest, public ::testing::WithParamInterface<TDetailCase> {
 protected:
     void SetUp() override
@@ -410,6 +413,9 @@ struct TCountCase {
     const char16_t* SQL;
     int Expected;
 };
+
+// Cases print as their names, which stay the same from build to build.
+void PrintTo(const TCountCase& c, std::ostream* os) { *os << c.Name; }
 
 class QueryRecordCountTest : public DbTest, public ::testing::WithParamInterface<TCountCase> {};
 

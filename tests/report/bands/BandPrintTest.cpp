@@ -49,6 +49,9 @@ struct PermissionCase {
     bool Prints;
 };
 
+// Cases print as their names, which stay the same from build to build.
+void PrintTo(const PermissionCase& c, std::ostream* os) { *os << c.Name; }
+
 class BandPermissionTest : public BandPrintTest, public ::testing::WithParamInterface<PermissionCase> {};
 
 TEST_P(BandPermissionTest, DecidesWhetherTheBandPrintsAtAll)
@@ -284,6 +287,9 @@ struct SpendCase {
     bool EmptyPage;
     int Expected;
 };
+
+// Cases print as their names, which stay the same from build to build.
+void PrintTo(const SpendCase& c, std::ostream* os) { *os << c.Name; }
 
 class BandSpendTest : public BandPrintTest, public ::testing::WithParamInterface<SpendCase> {};
 

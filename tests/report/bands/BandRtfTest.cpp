@@ -132,6 +132,9 @@ struct BorderCase {
     const char* Words;
 };
 
+// Cases print as their names, which stay the same from build to build.
+void PrintTo(const BorderCase& c, std::ostream* os) { *os << c.Name; }
+
 class BandRtfBorderTest : public BandRtfTest, public ::testing::WithParamInterface<BorderCase> {};
 
 TEST_P(BandRtfBorderTest, TheBandsBorderBordersItsParagraphs)

@@ -97,6 +97,9 @@ struct KindCase {
     std::function<const std::vector<TVekBand*>*(TVekPage*)> KindList;
 };
 
+// Cases print as their names, which stay the same from build to build.
+void PrintTo(const KindCase& c, std::ostream* os) { *os << c.Name; }
+
 class BandKindParentTest : public BandTest, public ::testing::WithParamInterface<KindCase> {};
 
 TEST_P(BandKindParentTest, TakesOnlyAGroupPageAndIsListedByItsKind)

@@ -76,6 +76,9 @@ struct BreakCase {
     std::vector<bool> Breaks;
 };
 
+// Cases print as their names, which stay the same from build to build.
+void PrintTo(const BreakCase& c, std::ostream* os) { *os << c.Name; }
+
 class GroupBreakTest : public GroupTest, public ::testing::WithParamInterface<BreakCase> {};
 
 TEST_P(GroupBreakTest, BreaksWhenTheValueChangesAsText)
@@ -145,6 +148,9 @@ struct RunnableCase {
     bool Open;
     const char* Refusal;  // "" when the group can run
 };
+
+// Cases print as their names, which stay the same from build to build.
+void PrintTo(const RunnableCase& c, std::ostream* os) { *os << c.Name; }
 
 class GroupRunnableTest : public GroupTest, public ::testing::WithParamInterface<RunnableCase> {};
 

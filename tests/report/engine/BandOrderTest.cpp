@@ -36,6 +36,9 @@ struct TieCase {
     bool LaterFirst;
 };
 
+// Cases print as their names, which stay the same from build to build.
+void PrintTo(const TieCase& c, std::ostream* os) { *os << c.Name; }
+
 class BandOrderTies : public BandOrderTest, public ::testing::WithParamInterface<TieCase> {};
 
 TEST_P(BandOrderTies, EqualOrderDecidesByListPosition)

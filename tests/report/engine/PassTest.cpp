@@ -150,6 +150,9 @@ struct GroupBreakCase {
     std::vector<std::vector<std::string>> Pages;
 };
 
+// Cases print as their names, which stay the same from build to build.
+void PrintTo(const GroupBreakCase& c, std::ostream* os) { *os << c.Name; }
+
 class GroupPageBreakTest : public GroupTest, public ::testing::WithParamInterface<GroupBreakCase> {};
 
 TEST_P(GroupPageBreakTest, OnlyTheOutermostBrokenGroupsHeaderStartsAPageUnlessAllowed)
@@ -270,6 +273,9 @@ struct BeforeNewPageCase {
     bool MoveUp;
     size_t Pages;
 };
+
+// Cases print as their names, which stay the same from build to build.
+void PrintTo(const BeforeNewPageCase& c, std::ostream* os) { *os << c.Name; }
 
 class BeforeNewPageTest : public PassTest, public ::testing::WithParamInterface<BeforeNewPageCase> {};
 

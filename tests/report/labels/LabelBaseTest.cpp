@@ -32,6 +32,9 @@ struct AlignCase {
     int AnchorX, AnchorY;  // XPos, YPos in band coordinates
 };
 
+// Cases print as their names, which stay the same from build to build.
+void PrintTo(const AlignCase& c, std::ostream* os) { *os << c.Name; }
+
 // Margin 2, font height -12: laCenterVert takes a line as 16 pixels high.
 const AlignCase AlignCases[] = {
     {"LeftTop", laLeft, laTop, 2, 2, 0, 11, 6},
@@ -92,6 +95,9 @@ struct BorderCase {
     int32_t Color;
     std::vector<TRect> Rects;
 };
+
+// Cases print as their names, which stay the same from build to build.
+void PrintTo(const BorderCase& c, std::ostream* os) { *os << c.Name; }
 
 // The run-time rectangle is Bounds(60, 105, 65, 20): right 125, bottom 125.
 const BorderCase BorderCases[] = {
@@ -170,6 +176,9 @@ struct ClipCase {
     bool PageClips;
     bool Clipped;
 };
+
+// Cases print as their names, which stay the same from build to build.
+void PrintTo(const ClipCase& c, std::ostream* os) { *os << c.Name; }
 
 const ClipCase ClipCases[] = {
     {"DefaultFollowsAPageThatDoesNotClip", ctDefault, false, false},

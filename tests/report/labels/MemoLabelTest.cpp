@@ -112,6 +112,9 @@ struct PageBreakCase {
     int Space;       // on each following page
 };
 
+// Cases print as their names, which stay the same from build to build.
+void PrintTo(const PageBreakCase& c, std::ostream* os) { *os << c.Name; }
+
 const PageBreakCase PageBreakCases[] = {
     {"OneLineAPage", 7, 18, 18},
     {"ThreeLinesAPage", 20, 46, 46},

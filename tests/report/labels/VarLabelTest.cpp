@@ -20,6 +20,9 @@ struct FormatCase {
     const char* Expected;
 };
 
+// Cases print as their names, which stay the same from build to build.
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.Name; }
+
 const FormatCase FormatCases[] = {
     {"TextThroughAnEditMask", dtypeString, [](TVekVar& v) { v.SetAsString(u"5551234567"); },
      [](TVekFormat& f) { f.SetDisplayFormat(u"(000) 000-0000;0;_"); }, "(555) 123-4567"},

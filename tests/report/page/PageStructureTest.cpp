@@ -135,6 +135,9 @@ struct GeometryCase {
     int PageWidth, PageHeight, MarginPixels;
 };
 
+// Cases print as their names, which stay the same from build to build.
+void PrintTo(const GeometryCase& c, std::ostream* os) { *os << c.Name; }
+
 class PageGeometryTest : public PageTest, public ::testing::WithParamInterface<GeometryCase> {};
 
 TEST_P(PageGeometryTest, PrintableSizeInPixelsAtTheReportsResolution)

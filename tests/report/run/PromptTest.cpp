@@ -170,6 +170,9 @@ struct AbortCase {
     bool abortPrinting;
 };
 
+// Cases print as their names, which stay the same from build to build.
+void PrintTo(const AbortCase& c, std::ostream* os) { *os << c.name; }
+
 class StatusAbortTest : public PromptTest, public ::testing::WithParamInterface<AbortCase> {};
 
 TEST_P(StatusAbortTest, TheAbortQuestionDecidesWhatHappensToTheReport)

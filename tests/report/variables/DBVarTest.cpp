@@ -52,6 +52,9 @@ struct FieldCase {
     std::function<void(TVekDBVar&)> Check;
 };
 
+// Cases print as their names, which stay the same from build to build.
+void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.Name; }
+
 class FieldTypes : public DBVarTest, public ::testing::WithParamInterface<FieldCase> {};
 
 TEST_P(FieldTypes, ReadIntoTheValueOfTheirDataType)

@@ -78,6 +78,9 @@ struct NullCase {
     double Sum, Count, Average, Min, Max;
 };
 
+// Cases print as their names, which stay the same from build to build.
+void PrintTo(const NullCase& c, std::ostream* os) { *os << c.Name; }
+
 class NullsInATotal : public TotalsTest, public ::testing::WithParamInterface<NullCase> {};
 
 TEST_P(NullsInATotal, CountAsZeroUnlessIgnored)

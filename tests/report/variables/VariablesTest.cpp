@@ -214,6 +214,9 @@ struct InitCase {
     bool Initialized;
 };
 
+// Cases print as their names, which stay the same from build to build.
+void PrintTo(const InitCase& c, std::ostream* os) { *os << c.Name; }
+
 class InitializeKinds : public PageTest, public ::testing::WithParamInterface<InitCase> {};
 
 TEST_P(InitializeKinds, MakesTheValuePairTheDataTypeNames)
