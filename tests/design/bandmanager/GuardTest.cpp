@@ -141,6 +141,8 @@ TEST_F(GuardTest, StuckBandStopsTheCascadeOfADirectCall)
 
 enum class Failing { Layout, DesignerNotice };
 
+void PrintTo(Failing f, std::ostream* os) { *os << (f == Failing::Layout ? "Layout" : "DesignerNotice"); }
+
 struct UndoCase {
     const char* Name;
     const char* Select;

@@ -31,6 +31,9 @@ struct TButtonCase {
     int GlyphSize;  // 0 for a caption button
 };
 
+// Cases print as their names, which stay the same from build to build.
+void PrintTo(const TButtonCase& c, std::ostream* os) { *os << c.Name; }
+
 class ButtonTest : public DesignerTest, public ::testing::WithParamInterface<TButtonCase> {};
 
 TEST_P(ButtonTest, IsMadeOnTheReportAsItsTableSays)

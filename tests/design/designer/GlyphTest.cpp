@@ -17,6 +17,9 @@ struct TGlyphCase {
     int Size;
 };
 
+// Cases print as their names, which stay the same from build to build.
+void PrintTo(const TGlyphCase& c, std::ostream* os) { *os << U8(c.Name); }
+
 class ButtonGlyphTest : public ::testing::TestWithParam<TGlyphCase> {};
 
 TEST_P(ButtonGlyphTest, IsSquareOfItsSizeInSixteenColours)
@@ -74,10 +77,11 @@ TEST(GlyphBitmapTest, ClearPixelsTakeTheBackgroundAndInkKeepsItsColour)
         for (int x = 0; x < glyph->Width; ++x) {
             const char letter = glyph->Rows[y][x];
             const COLORREF pixel = static_cast<COLORREF>(bitmap->Canvas()->Pixels(x, y)) & 0xFFFFFF;
-            if (letter == VekGlyphClear)
+            if (letter == VekGlyphClear) {
                 EXPECT_EQ(pixel, 0xFFFFFFu) << x << "," << y;
-            else if (letter == '#')
+            } else if (letter == '#') {
                 EXPECT_EQ(pixel, 0u) << x << "," << y;
+            }
         }
 }
 

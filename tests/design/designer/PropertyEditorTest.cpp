@@ -216,6 +216,9 @@ struct TSetCase {
     const char* Refusal;     // the exception's text; null when taken
 };
 
+// Cases print as their names, which stay the same from build to build.
+void PrintTo(const TSetCase& c, std::ostream* os) { *os << c.Name; }
+
 class SetValueTest : public EditorFixture, public ::testing::WithParamInterface<TSetCase> {
 protected:
     TPersistent* Instance(const std::string& which)
@@ -298,6 +301,9 @@ struct TAttributeCase {
     TPropertyAttributes Attributes;
     const char* Value;
 };
+
+// Cases print as their names, which stay the same from build to build.
+void PrintTo(const TAttributeCase& c, std::ostream* os) { *os << c.Name; }
 
 class AttributeTest : public EditorFixture, public ::testing::WithParamInterface<TAttributeCase> {};
 

@@ -89,6 +89,9 @@ struct TEditorCase {
     const char* Editor;
 };
 
+// Cases print as their names, which stay the same from build to build.
+void PrintTo(const TEditorCase& c, std::ostream* os) { *os << c.Name; }
+
 class EditorChoiceTest : public DesignerTest, public ::testing::WithParamInterface<TEditorCase> {};
 
 TEST_P(EditorChoiceTest, IsTheRegisteredOne)

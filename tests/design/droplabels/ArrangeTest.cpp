@@ -19,6 +19,9 @@ struct ArrangeCase {
     int HeaderHeight;
 };
 
+// Cases print as their names, which stay the same from build to build.
+void PrintTo(const ArrangeCase& c, std::ostream* os) { *os << c.Name; }
+
 // Three variables dropped at 100, 4 on the detail band (20 high): a total
 // (its label 100 by 19), a Boolean (a 12 by 12 check box) and a memo
 // (200 by 19). Their text labels are 19 high and as wide as their names
@@ -115,6 +118,9 @@ struct AnswerCase {
     const char* Texts;
     const char* Dividers;
 };
+
+// Cases print as their names, which stay the same from build to build.
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.Name; }
 
 // Three totals (labels 100 wide) with their text labels on the page header,
 // dropped at 50, 2 in a row with dividers: they stand at 50, 160 and 270.

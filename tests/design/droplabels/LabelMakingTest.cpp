@@ -17,6 +17,9 @@ struct KindCase {
     const char* Expected;
 };
 
+// Cases print as their names, which stay the same from build to build.
+void PrintTo(const KindCase& c, std::ostream* os) { *os << c.Name; }
+
 class LabelKindTest : public DropTest, public ::testing::WithParamInterface<KindCase> {
 public:
     TVekExprVar* MakeExpr(const char16_t* name, TVekDataTypes type) { return Expr(name, type); }
@@ -97,6 +100,9 @@ struct FieldCase {
     const char* Expected;
 };
 
+// Cases print as their names, which stay the same from build to build.
+void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.Name; }
+
 class FieldLabelTest : public DropTest, public ::testing::WithParamInterface<FieldCase> {};
 
 TEST_P(FieldLabelTest, TakesTypeFormatAndWidthFromTheField)
@@ -154,6 +160,9 @@ struct DefinitionCase {
     const char* Expected;
 };
 
+// Cases print as their names, which stay the same from build to build.
+void PrintTo(const DefinitionCase& c, std::ostream* os) { *os << c.Name; }
+
 class DefinitionLabelTest : public DropTest, public ::testing::WithParamInterface<DefinitionCase> {};
 
 TEST_P(DefinitionLabelTest, FormatsFromTheDefinitionAndMakesNoField)
@@ -204,6 +213,9 @@ struct CaptionCase {
     std::function<void(DropTest&)> Make;  // makes a variable named Named
     const char* Caption;
 };
+
+// Cases print as their names, which stay the same from build to build.
+void PrintTo(const CaptionCase& c, std::ostream* os) { *os << c.Name; }
 
 class TextLabelTest : public DropTest, public ::testing::WithParamInterface<CaptionCase> {
 public:

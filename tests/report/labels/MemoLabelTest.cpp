@@ -144,8 +144,9 @@ TEST_P(MemoOverPages, EachPageHoldsTheNextLinesThatFitAndNoLineIsLostOrDoubled)
     std::vector<std::string> all;
     for (size_t p = 0; p < pages.size(); ++p) {
         const int fits = ((p == 0 ? c.FirstSpace : c.Space) - 2 * kMargin) / kLine;
-        if (p + 1 < pages.size())
+        if (p + 1 < pages.size()) {
             EXPECT_EQ(static_cast<int>(pages[p].size()), std::max(fits, 1)) << "page " << p + 1;
+        }
         all.insert(all.end(), pages[p].begin(), pages[p].end());
     }
     EXPECT_EQ(all, Numbered(c.Lines));
