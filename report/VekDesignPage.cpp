@@ -97,21 +97,21 @@ void TVekPage::VEKAddBands()
 void TVekPage::AddMainBands()
 {
     int top = 20;
-    for (const TMainBand& spec : kMainBands) {
+    for (const TMainBand& mainBand : kMainBands) {
         auto* band = new TVekBand(Owner());
-        band->SetBounds(band->Left(), top, Width() - 3, spec.Height);
+        band->SetBounds(band->Left(), top, Width() - 3, mainBand.Height);
         // Known as a main band before it joins the page, so that its head
         // hides the right check boxes.
-        (this->*spec.Store)(band);
+        (this->*mainBand.Store)(band);
         band->SetParent(this);
-        band->SetBandName(spec.BandName);
-        NameOrFail(band, spec.NameBase, false);
+        band->SetBandName(mainBand.BandName);
+        NameOrFail(band, mainBand.NameBase, false);
         band->SetCaption(u" ");
         auto* level = new TVekLevel(band->Owner());
         level->SetParent(band->Parent());
         NameOrFail(level, band->Name() + u"level", false);
         band->SetUpdatelevel(level);
-        level->SetIsHeader(spec.IsHeader);
+        level->SetIsHeader(mainBand.IsHeader);
         top = band->Top() + band->Height() + kHeadGap;
     }
     FHead->SetVisible(false);
