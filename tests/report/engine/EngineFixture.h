@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "../ReportTestSupport.h"
 #include "output/KivFile.h"
 #include "output/KivFileFormat.h"
 #include "output/KivFileRecord.h"
@@ -137,14 +138,9 @@ class EngineTest : public ::testing::Test {
 public:
     void SetUp() override
     {
-        std::string templ = (std::filesystem::temp_directory_path() / "kivengine.XXXXXX").string();
-        ASSERT_NE(mkdtemp(templ.data()), nullptr);
-        Folder = templ;
-        TPrinterConfig config;
-        config.CupsEnabled = false;
-        config.DefaultPrinter = u"PDF";
-        config.PdfFolder = S(Folder);
-        Config = std::make_unique<TPrinterConfigOverride>(config);
+        Folder = reporttest::MakeScratchFolder("kivengine");
+        ASSERT_FALSE(Folder.empty());
+        Config = reporttest::PdfPrintersInto(Folder);
 
         Application()->ClearShownExceptions();
         Form = new TForm(Application());
@@ -193,8 +189,7 @@ public:
         Form->Free();
         Application()->ProcessMessages();
         Config.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(Folder, ignored);
+        reporttest::RemoveScratchFolder(Folder);
     }
 
     TVekPageSetup* Setup() const { return Page->PageSetup(); }

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <map>
 
+#include "../ReportTestSupport.h"
 #include "output/KivFile.h"
 #include "output/KivFileFormat.h"
 #include "output/KivFileRecord.h"
@@ -56,14 +57,9 @@ protected:
     void SetUp() override
     {
         VekReportStartup();
-        std::string templ = (std::filesystem::temp_directory_path() / "kivgraphicrun.XXXXXX").string();
-        ASSERT_NE(mkdtemp(templ.data()), nullptr);
-        Folder = templ;
-        TPrinterConfig config;
-        config.CupsEnabled = false;
-        config.DefaultPrinter = u"PDF";
-        config.PdfFolder = S(Folder);
-        Config = std::make_unique<TPrinterConfigOverride>(config);
+        Folder = reporttest::MakeScratchFolder("kivgraphicrun");
+        ASSERT_FALSE(Folder.empty());
+        Config = reporttest::PdfPrintersInto(Folder);
         Application()->ClearShownExceptions();
 
         Form = new TForm(Application());
@@ -177,8 +173,7 @@ protected:
         Form->Free();
         Application()->ProcessMessages();
         Config.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(Folder, ignored);
+        reporttest::RemoveScratchFolder(Folder);
     }
 
     TVekBand* AddBand(const String& name, int height)

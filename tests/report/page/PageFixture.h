@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "../ReportTestSupport.h"
 #include "output/KivFile.h"
 #include "output/KivOut.h"
 #include "output/KivView.h"
@@ -52,14 +53,9 @@ public:
     void SetUp() override
     {
         VekReportStartup();
-        std::string templ = (std::filesystem::temp_directory_path() / "kivpage.XXXXXX").string();
-        ASSERT_NE(mkdtemp(templ.data()), nullptr);
-        Folder = templ;
-        TPrinterConfig config;
-        config.CupsEnabled = false;
-        config.DefaultPrinter = u"PDF";
-        config.PdfFolder = S(Folder);
-        Config = std::make_unique<TPrinterConfigOverride>(config);
+        Folder = reporttest::MakeScratchFolder("kivpage");
+        ASSERT_FALSE(Folder.empty());
+        Config = reporttest::PdfPrintersInto(Folder);
         Application()->ClearShownExceptions();
 
         Form = new TForm(Application());
@@ -81,8 +77,7 @@ public:
         Form->Free();
         FreeViewers();
         Config.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(Folder, ignored);
+        reporttest::RemoveScratchFolder(Folder);
     }
 
     static void FreeViewers()

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../ReportTestSupport.h"
 #include "output/KivFile.h"
 #include "output/KivFileFormat.h"
 #include "output/KivFileRecord.h"
@@ -62,14 +63,9 @@ protected:
     void SetUp() override
     {
         VekReportStartup();
-        std::string templ = (std::filesystem::temp_directory_path() / "kivrun.XXXXXX").string();
-        ASSERT_NE(mkdtemp(templ.data()), nullptr);
-        Folder = templ;
-        TPrinterConfig config;
-        config.CupsEnabled = false;
-        config.DefaultPrinter = u"PDF";
-        config.PdfFolder = S(Folder);
-        Config = std::make_unique<TPrinterConfigOverride>(config);
+        Folder = reporttest::MakeScratchFolder("kivrun");
+        ASSERT_FALSE(Folder.empty());
+        Config = reporttest::PdfPrintersInto(Folder);
         Printer()->SetPrinterIndex(Printer()->Printers().IndexOf(u"PDF"));
         Application()->SetAnswerProvider(&Answers);
         Application()->ClearShownExceptions();
@@ -124,8 +120,7 @@ protected:
             Printer()->Abort();
         PrinterRegistry().RemoveTestPrinters();
         Config.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(Folder, ignored);
+        reporttest::RemoveScratchFolder(Folder);
     }
 
     TVekBand* Band(const String& name, int height)

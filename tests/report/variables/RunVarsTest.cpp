@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "../ReportTestSupport.h"
 #include "platform/controls/Application.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/MemoryDataSet.h"
@@ -30,14 +31,9 @@ protected:
     void SetUp() override
     {
         VekReportStartup();
-        std::string templ = (std::filesystem::temp_directory_path() / "kivvars.XXXXXX").string();
-        ASSERT_NE(mkdtemp(templ.data()), nullptr);
-        Folder = templ;
-        TPrinterConfig config;
-        config.CupsEnabled = false;
-        config.DefaultPrinter = u"PDF";
-        config.PdfFolder = String(Folder.begin(), Folder.end());
-        Config = std::make_unique<TPrinterConfigOverride>(config);
+        Folder = reporttest::MakeScratchFolder("kivvars");
+        ASSERT_FALSE(Folder.empty());
+        Config = reporttest::PdfPrintersInto(Folder);
         Printer()->SetPrinterIndex(Printer()->Printers().IndexOf(u"PDF"));
         Application()->SetAnswerProvider(&Answers);
 
@@ -75,8 +71,7 @@ protected:
             Printer()->Abort();
         PrinterRegistry().RemoveTestPrinters();
         Config.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(Folder, ignored);
+        reporttest::RemoveScratchFolder(Folder);
     }
 
     TVekBand* Band(const String& name)
