@@ -4,11 +4,6 @@
 #include "platform/classes/ClassDef.h"
 #include "platform/rtl/StringTable.h"
 
-namespace {
-// The number typed into an edit; blanks after it do not count.
-int EnteredNumber(TEdit* edit) { return StrToInt(TrimRight(edit->Text())); }
-}  // namespace
-
 TClass TKivPrintDestination::StaticClass()
 {
     return DefineClass<TKivPrintDestination, TForm>(u"TKivPrintDestination");
@@ -121,25 +116,7 @@ void TKivPrintDestination::rangePagesClick(TObject*)
 
 void TKivPrintDestination::printersetupClick(TObject*)
 {
-    auto onTop = [](TCustomForm* form) { return form && form->FormStyle() == fsStayOnTop; };
-    auto band = [](TCustomForm* form, HWND where) {
-        SetWindowPos(form->Handle(), where, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    };
-    TCustomForm* windows[] = {Viewer, this};
-    for (TCustomForm* form : windows)
-        if (onTop(form))
-            band(form, HWND_NOTOPMOST);
-    try {
-        Printsetup->Execute();
-    } catch (...) {
-        for (TCustomForm* form : windows)
-            if (onTop(form))
-                band(form, HWND_TOPMOST);
-        throw;
-    }
-    for (TCustomForm* form : windows)
-        if (onTop(form))
-            band(form, HWND_TOPMOST);
+    KivRunBelowOnTop({Viewer, this}, [this] { Printsetup->Execute(); });
 }
 
 void TKivPrintDestination::btnPrintClick(TObject*)
@@ -147,7 +124,7 @@ void TKivPrintDestination::btnPrintClick(TObject*)
     if (KivPrinterSetup) {
         KivPrinterSetup->GetData();
         KivPrinterSetup->SetCollatedCopies(CollatedCopies->Checked());
-        KivPrinterSetup->SetCopies(EnteredNumber(Copies));
+        KivPrinterSetup->SetCopies(KivEnteredNumber(Copies));
         KivPrinterSetup->SetData();
     }
     if (rangeAll->Checked()) {
@@ -161,8 +138,8 @@ void TKivPrintDestination::btnPrintClick(TObject*)
             StartRange->SetText(u"0");
         if (Trim(EndRange->Text()).empty())
             EndRange->SetText(u"0");
-        StartPage = EnteredNumber(StartRange);
-        EndPage = EnteredNumber(EndRange);
+        StartPage = KivEnteredNumber(StartRange);
+        EndPage = KivEnteredNumber(EndRange);
     }
     SetModalResult(mrOk);
 }

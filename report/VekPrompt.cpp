@@ -13,9 +13,6 @@
 #include "report/VekReport.h"
 
 namespace {
-// The number typed into an edit; blanks after it do not count.
-int EnteredNumber(TEdit* edit) { return StrToInt(TrimRight(edit->Text())); }
-
 void SetBoldArial(TControl* control, int height)
 {
     control->SetParentFont(false);
@@ -155,22 +152,7 @@ void TVekReportDestination::rangePagesClick(TObject*)
 
 void TVekReportDestination::printersetupClick(TObject*)
 {
-    // A form that stays on top would hide the printer dialog.
-    const bool onTop = FormStyle() == fsStayOnTop;
-    auto band = [this](HWND where) {
-        SetWindowPos(Handle(), where, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    };
-    if (onTop)
-        band(HWND_NOTOPMOST);
-    try {
-        Printsetup->Execute();
-    } catch (...) {
-        if (onTop)
-            band(HWND_TOPMOST);
-        throw;
-    }
-    if (onTop)
-        band(HWND_TOPMOST);
+    KivRunBelowOnTop({this}, [this] { Printsetup->Execute(); });
 }
 
 void TVekReportDestination::btnPrintClick(TObject*)
@@ -188,10 +170,10 @@ void TVekReportDestination::btnPrintClick(TObject*)
             StartRange->SetText(u"0");
         if (TrimRight(EndRange->Text()).empty())
             EndRange->SetText(u"0");
-        rangeStart = EnteredNumber(StartRange);
-        rangeEnd = EnteredNumber(EndRange);
+        rangeStart = KivEnteredNumber(StartRange);
+        rangeEnd = KivEnteredNumber(EndRange);
     }
-    const int copies = EnteredNumber(Copies);
+    const int copies = KivEnteredNumber(Copies);
     PageSetup->SetDestination(goPrinter->Checked() ? destPrinter : destScreen);
     PageSetup->SetRangeStart(rangeStart);
     PageSetup->SetRangeEnd(rangeEnd);
