@@ -8,8 +8,6 @@
 #include "output/KivPrev.h"
 #include "output/KivView.h"
 #include "platform/controls/Application.h"
-#include "platform/gdi/Gdi.h"
-#include "platform/gdi/GdiDevices.h"
 #include "platform/printers/Printers.h"
 #include "platform/rtl/Exceptions.h"
 #include "report/PSetup.h"
@@ -17,6 +15,7 @@
 #include "report/VekReport.h"
 #include "tools/kivrun/KivRunReport.h"
 #include "tools/kivtool/KivToolFiles.h"
+#include "tools/kivtool/KivToolImage.h"
 
 namespace {
 
@@ -62,22 +61,9 @@ void PaintViewer(TKivViewer* Viewer, const std::filesystem::path& Snapshot, int 
     Viewer->UpdatePage();
     Application()->ProcessMessages();
 
-    GdiRasterDevice device = GdiGetScreen();
-    device.Width = Viewer->Width();
-    device.Height = Viewer->Height();
-    struct TImageDC {
-        HDC DC;
-        ~TImageDC()
-        {
-            if (DC)
-                DeleteDC(DC);
-        }
-    } image{GdiCreateImageDC(device)};
-    if (!image.DC)
-        throw Exception(u"Could not make an image of the viewer");
-    Viewer->PaintTo(image.DC, 0, 0);
+    const TKivToolWindowImage image(Viewer, u"viewer");
     KivToolWriteBeside(Snapshot, [&](const String& temp) {
-        if (!GdiWritePng(image.DC, temp))
+        if (!image.WritePng(temp))
             KivToolRaiseWrite(Snapshot, EIO);
     });
 }

@@ -12,10 +12,9 @@
 #include "output/KivView.h"
 #include "platform/controls/Application.h"
 #include "platform/controls/DisplayBackEnd.h"
-#include "platform/gdi/Gdi.h"
-#include "platform/gdi/GdiDevices.h"
 #include "platform/rtl/Strings.h"
 #include "tools/kivtool/KivToolFiles.h"
+#include "tools/kivtool/KivToolImage.h"
 
 namespace {
 
@@ -123,23 +122,10 @@ void Snapshot(const TViewOptions& o)
     Prepare(viewer, o);
     Application()->ProcessMessages();
 
-    GdiRasterDevice device = GdiGetScreen();
-    device.Width = viewer->Width();
-    device.Height = viewer->Height();
-    struct TImageDC {
-        HDC DC;
-        ~TImageDC()
-        {
-            if (DC)
-                DeleteDC(DC);
-        }
-    } image{GdiCreateImageDC(device)};
-    if (!image.DC)
-        throw Exception(u"Could not make an image of the window");
-    viewer->PaintTo(image.DC, 0, 0);
+    const TKivToolWindowImage image(viewer, u"window");
     // Beside the target first: a failed write leaves what was there.
     KivToolWriteBeside(std::filesystem::absolute(o.Snapshot), [&](const String& temp) {
-        if (!GdiWritePng(image.DC, temp))
+        if (!image.WritePng(temp))
             throw Exception(u"Could not write " + Utf8ToString(o.Snapshot));
     });
 }
