@@ -1,5 +1,6 @@
 // Small helpers the report test programs share: a scratch folder for the
-// files a run writes, with the printers set to PDFs written into it.
+// files a run writes, with the printers set to PDFs written into it, owners
+// that free components the way they expect, and page-file records read back.
 #pragma once
 
 #include <stdlib.h>
@@ -8,7 +9,11 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <vector>
 
+#include "output/KivFile.h"
+#include "output/KivFileRecord.h"
+#include "platform/classes/Component.h"
 #include "platform/printers/PrinterConfig.h"
 #include "platform/rtl/Strings.h"
 
@@ -38,6 +43,38 @@ inline void RemoveScratchFolder(const std::string& folder)
 {
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
+}
+
+// Components end through Free, which lets them know they are going.
+struct Freed {
+    void operator()(TObject* object) const { FreeObject(object); }
+};
+template <typename T>
+using TOwned = std::unique_ptr<T, Freed>;
+
+// The records written to file since mark, read as the player reads them; the
+// stream is left where it was.
+inline std::vector<TKivRecord> RecordsSince(TKivKivFile& file, int64_t mark)
+{
+    TKivStream& s = *file.Stream();
+    const int64_t end = s.Position();
+    s.SetPosition(mark);
+    std::vector<TKivRecord> out;
+    TKivRecord r;
+    while (s.Position() < end && KivReadRecord(file, r))
+        out.push_back(r);
+    s.SetPosition(end);
+    return out;
+}
+
+// The records of one kind, in order.
+inline std::vector<TKivRecord> RecordsOf(const std::vector<TKivRecord>& records, int id)
+{
+    std::vector<TKivRecord> out;
+    for (const TKivRecord& r : records)
+        if (r.Id == id)
+            out.push_back(r);
+    return out;
 }
 
 } // namespace reporttest

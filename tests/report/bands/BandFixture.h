@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../ReportTestSupport.h"
 #include "output/KivFile.h"
 #include "output/KivFileRecord.h"
 #include "output/KivOut.h"
@@ -168,26 +169,11 @@ protected:
     TKivKivFile& File() { return *Job.KivFile(); }
     int64_t Mark() { return File().Stream()->Position(); }
 
-    std::vector<TKivRecord> Since(int64_t mark)
-    {
-        TKivStream& s = *File().Stream();
-        const int64_t end = s.Position();
-        s.SetPosition(mark);
-        std::vector<TKivRecord> out;
-        TKivRecord r;
-        while (s.Position() < end && KivReadRecord(File(), r))
-            out.push_back(r);
-        s.SetPosition(end);
-        return out;
-    }
+    std::vector<TKivRecord> Since(int64_t mark) { return reporttest::RecordsSince(File(), mark); }
 
     static std::vector<TKivRecord> Only(const std::vector<TKivRecord>& records, int id)
     {
-        std::vector<TKivRecord> out;
-        for (const TKivRecord& r : records)
-            if (r.Id == id)
-                out.push_back(r);
-        return out;
+        return reporttest::RecordsOf(records, id);
     }
 
     std::unique_ptr<TComponent> Owner;

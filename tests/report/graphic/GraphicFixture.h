@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../ReportTestSupport.h"
 #include "output/KivFile.h"
 #include "output/KivFileRecord.h"
 #include "output/KivOut.h"
@@ -28,11 +29,8 @@ namespace graphic {
 
 inline std::string U8(StringView s) { return StringToUtf8(s); }
 
-struct Freed {
-    void operator()(TObject* object) const { FreeObject(object); }
-};
-template <typename T>
-using TOwned = std::unique_ptr<T, Freed>;
+using reporttest::Freed;
+using reporttest::TOwned;
 
 // Where the band's top left corner stands on the page when a label prints.
 constexpr int kPageX = 50;
@@ -145,18 +143,7 @@ protected:
     TKivKivFile& File() { return *Job.KivFile(); }
     int64_t Mark() { return File().Stream()->Position(); }
 
-    std::vector<TKivRecord> Since(int64_t mark)
-    {
-        TKivStream& s = *File().Stream();
-        const int64_t end = s.Position();
-        s.SetPosition(mark);
-        std::vector<TKivRecord> out;
-        TKivRecord r;
-        while (s.Position() < end && KivReadRecord(File(), r))
-            out.push_back(r);
-        s.SetPosition(end);
-        return out;
-    }
+    std::vector<TKivRecord> Since(int64_t mark) { return reporttest::RecordsSince(File(), mark); }
 
     // The records of the given kinds, described.
     static std::vector<std::string> Drawing(const std::vector<TKivRecord>& records, std::vector<int> ids)
@@ -170,11 +157,7 @@ protected:
 
     static std::vector<TKivRecord> Only(const std::vector<TKivRecord>& records, int id)
     {
-        std::vector<TKivRecord> out;
-        for (const TKivRecord& r : records)
-            if (r.Id == id)
-                out.push_back(r);
-        return out;
+        return reporttest::RecordsOf(records, id);
     }
 
     // A page that begins: the position back at the top and nothing on it yet.

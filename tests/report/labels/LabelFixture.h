@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../ReportTestSupport.h"
 #include "output/KivFile.h"
 #include "output/KivFileRecord.h"
 #include "output/KivOut.h"
@@ -22,12 +23,8 @@ namespace labels {
 
 inline std::string U8(StringView s) { return StringToUtf8(s); }
 
-// Components end through Free, which lets them know they are going.
-struct Freed {
-    void operator()(TObject* object) const { FreeObject(object); }
-};
-template <typename T>
-using TOwned = std::unique_ptr<T, Freed>;
+using reporttest::Freed;
+using reporttest::TOwned;
 
 // One drawing record and the state it was drawn in.
 struct Drawn {
