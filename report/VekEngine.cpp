@@ -118,6 +118,18 @@ String ErrorText(std::exception_ptr error)
     }
 }
 
+// Hands Step every variable of Vars that Level updates; a missing level, or a
+// page without variables, has none, so its steps do nothing.
+template <typename Step>
+void EachVarOfLevel(const std::vector<TVekVar*>* Vars, TVekLevel* Level, Step step)
+{
+    if (!Level || !Vars)
+        return;
+    for (TVekVar* var : *Vars)
+        if (var->UpdateLevel() == Level)
+            step(var);
+}
+
 }  // namespace
 
 // --- Band order -----------------------------------------------------------------------------------
@@ -332,20 +344,12 @@ void TVekPage::BandListSaveNewPage(TVekBand* Band, bool Restore)
 
 void TVekPage::UpdateVars(TVekLevel* Level)
 {
-    if (!Level || !FVars)
-        return;
-    for (TVekVar* var : *FVars)
-        if (var->UpdateLevel() == Level)
-            var->UpdateLast();
+    EachVarOfLevel(VarList(), Level, [](TVekVar* var) { var->UpdateLast(); });
 }
 
 void TVekPage::VarMarkUpdate(TVekLevel* Level, TVekUpdateMode Update)
 {
-    if (!Level || !FVars)
-        return;
-    for (TVekVar* var : *FVars)
-        if (var->UpdateLevel() == Level)
-            var->SetUpdateMode(Update);
+    EachVarOfLevel(VarList(), Level, [&](TVekVar* var) { var->SetUpdateMode(Update); });
 }
 
 void TVekPage::UpdateData()
@@ -361,9 +365,7 @@ void TVekPage::UpdateDataLevel(TVekLevel* Level)
         return;
     UpdateVars(Level);
     VarMarkUpdate(Level, umNeedUpdate);
-    for (TVekVar* var : *FVars)
-        if (var->UpdateLevel() == Level)
-            var->UpdateData();
+    EachVarOfLevel(VarList(), Level, [](TVekVar* var) { var->UpdateData(); });
 }
 
 void TVekPage::ResetDataLevel(TVekLevel* Level)
@@ -372,18 +374,12 @@ void TVekPage::ResetDataLevel(TVekLevel* Level)
         return;
     UpdateVars(Level);
     VarMarkUpdate(Level, umNeedUpdate);
-    for (TVekVar* var : *FVars)
-        if (var->UpdateLevel() == Level)
-            var->ResetData();
+    EachVarOfLevel(VarList(), Level, [](TVekVar* var) { var->ResetData(); });
 }
 
 void TVekPage::ReverseUpdateDataLevel(TVekLevel* Level)
 {
-    if (!Level || !FVars)
-        return;
-    for (TVekVar* var : *FVars)
-        if (var->UpdateLevel() == Level)
-            var->ReverseUpdate();
+    EachVarOfLevel(VarList(), Level, [](TVekVar* var) { var->ReverseUpdate(); });
 }
 
 void TVekPage::AddUpdateBand(TVekBand* Band)
