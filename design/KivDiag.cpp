@@ -258,20 +258,11 @@ TClass TKivDiagForm::StaticClass() { return DefineClass<TKivDiagForm, TForm>(u"T
 TKivDiagForm::TKivDiagForm(TComponent* AOwner) : TForm(AOwner)
 {
     SetName(u"KivDiagForm");
-    VekReport1 = new TVekReport(this);
-    VekReport1->SetName(u"VekReport1");
-    VekReport1->SetParent(this);
-    VekReport1->SetVisible(false);
-    VekReport1->SetPrompt(false);
-    VekReport1->SetAutoRun(false);
+    VekReport1 = KivNewHiddenReport(this);
     VekReport1->SetSuppressStatus(false);
 
-    ReportPage = new TVekGrouppage(this);
-    ReportPage->SetName(u"ReportPage");
-    ReportPage->SetParent(VekReport1);
+    ReportPage = KivNewLetterPage(this, VekReport1);
     TVekPageSetup* setup = ReportPage->PageSetup();
-    setup->SetSize(psLetter);
-    setup->SetOrientation(TVekPaperOrientation::poPortrait);
     setup->SetWidth(8.5);
     setup->SetHeight(11);
     setup->SetPrintQuality(pqHigh);

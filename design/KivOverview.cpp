@@ -128,19 +128,10 @@ TClass TKivOverview::StaticClass() { return DefineClass<TKivOverview, TForm>(u"T
 TKivOverview::TKivOverview(TComponent* AOwner) : TForm(AOwner)
 {
     SetName(u"KivOverview");
-    VekReport1 = new TVekReport(this);
-    VekReport1->SetName(u"VekReport1");
-    VekReport1->SetParent(this);
-    VekReport1->SetVisible(false);
-    VekReport1->SetPrompt(false);
-    VekReport1->SetAutoRun(false);
+    VekReport1 = KivNewHiddenReport(this);
 
-    ReportPage = new TVekGrouppage(this);
-    ReportPage->SetName(u"ReportPage");
-    ReportPage->SetParent(VekReport1);
+    ReportPage = KivNewLetterPage(this, VekReport1);
     TVekPageSetup* setup = ReportPage->PageSetup();
-    setup->SetSize(psLetter);
-    setup->SetOrientation(TVekPaperOrientation::poPortrait);
     setup->SetSource(psUpper);
     setup->SetDuplex(pdSimplex);
     setup->SetWidth(8.5);

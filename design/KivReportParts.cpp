@@ -1,10 +1,34 @@
 #include "design/KivReportParts.h"
 
+#include "report/PSetup.h"
 #include "report/VekBand.h"
 #include "report/VekCtrl.h"
 #include "report/VekCtrlShapes.h"
 #include "report/VekPage.h"
+#include "report/VekReport.h"
 #include "report/VekVar.h"
+
+TVekReport* KivNewHiddenReport(TWinControl* Form)
+{
+    auto* report = new TVekReport(Form);
+    report->SetName(u"VekReport1");
+    report->SetParent(Form);
+    report->SetVisible(false);
+    report->SetPrompt(false);
+    report->SetAutoRun(false);
+    return report;
+}
+
+TVekGrouppage* KivNewLetterPage(TComponent* Owner, TVekReport* Report)
+{
+    auto* page = new TVekGrouppage(Owner);
+    page->SetName(u"ReportPage");
+    page->SetParent(Report);
+    TVekPageSetup* setup = page->PageSetup();
+    setup->SetSize(psLetter);
+    setup->SetOrientation(TVekPaperOrientation::poPortrait);
+    return page;
+}
 
 TVekLevel* KivNewLevel(TComponent* Owner, TVekPage* Page, const String& Name, bool IsHeader)
 {

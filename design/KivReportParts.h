@@ -11,12 +11,22 @@
 class TVekBand;
 class TVekCheckLabel;
 class TVekExprVar;
+class TVekGrouppage;
 class TVekLabel;
 class TVekLevel;
 class TVekPage;
+class TVekReport;
 class TVekTextLabel;
 class TVekVar;
 class TVekvarlabel;
+class TWinControl;
+
+// The report a tool's form holds, named VekReport1 on Form: never shown on
+// the form, run only when asked and without asking where to print.
+TVekReport* KivNewHiddenReport(TWinControl* Form);
+
+// The report's page, named ReportPage, on upright letter paper.
+TVekGrouppage* KivNewLetterPage(TComponent* Owner, TVekReport* Report);
 
 TVekLevel* KivNewLevel(TComponent* Owner, TVekPage* Page, const String& Name, bool IsHeader = false);
 
