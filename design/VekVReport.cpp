@@ -118,6 +118,20 @@ TSection NewSection(TComponent* Owner, TVekPage* Page, TVekBand* Foot, const cha
 
 String LevelName(TVekLevel* Level) { return Level ? Level->Name() : String(); }
 
+// The rows a listing walks; a list the report was not given has none.
+template <typename List>
+int RowCount(const List* Rows)
+{
+    return Rows ? static_cast<int>(Rows->size()) : 0;
+}
+
+// Whether Spot is on a row of Rows.
+template <typename List>
+bool OnRow(const List* Rows, int Spot)
+{
+    return Spot >= 0 && Spot < RowCount(Rows);
+}
+
 }  // namespace
 
 TClass TVEKVREPForm::StaticClass() { return DefineClass<TVEKVREPForm, TForm>(u"TVEKVREPForm"); }
@@ -361,7 +375,7 @@ void TVEKVREPForm::SkipRows(TVekSubDataBand* Band, int& Spot, int Count)
 int TVEKVREPForm::GuideCount() const
 {
     const std::vector<TVekDSGuide*>* guides = pg ? pg->DataSourceList() : nullptr;
-    return guides ? static_cast<int>(guides->size()) : 0;
+    return RowCount(guides);
 }
 
 void TVEKVREPForm::Data3DataStart(TObject*) { StartRows(Data3, dsgSpot, GuideCount()); }
@@ -399,12 +413,12 @@ void TVEKVREPForm::Data4AfterDataSkip(TVekSubDataBand*)
         UnusedFieldList->Delete(index);
 }
 
-void TVEKVREPForm::DataDataStart(TObject*) { StartRows(Data, DataSpot, totallist ? int(totallist->size()) : 0); }
-void TVEKVREPForm::DataDataSkip(TObject*) { SkipRows(Data, DataSpot, totallist ? int(totallist->size()) : 0); }
+void TVEKVREPForm::DataDataStart(TObject*) { StartRows(Data, DataSpot, RowCount(totallist)); }
+void TVEKVREPForm::DataDataSkip(TObject*) { SkipRows(Data, DataSpot, RowCount(totallist)); }
 
 void TVEKVREPForm::DataAfterDataSkip(TVekSubDataBand*)
 {
-    if (!totallist || DataSpot < 0 || DataSpot >= static_cast<int>(totallist->size()))
+    if (!OnRow(totallist, DataSpot))
         return;
     const TTotalItem& row = *(*totallist)[static_cast<size_t>(DataSpot)];
     TotalNameVar->SetAsString(row.TotalName);
@@ -415,12 +429,12 @@ void TVEKVREPForm::DataAfterDataSkip(TVekSubDataBand*)
     SetBandBold(Data, row.Used);
 }
 
-void TVEKVREPForm::Data1DataStart(TObject*) { StartRows(Data1, DataSpot, exprList ? int(exprList->size()) : 0); }
-void TVEKVREPForm::Data1DataSkip(TObject*) { SkipRows(Data1, DataSpot, exprList ? int(exprList->size()) : 0); }
+void TVEKVREPForm::Data1DataStart(TObject*) { StartRows(Data1, DataSpot, RowCount(exprList)); }
+void TVEKVREPForm::Data1DataSkip(TObject*) { SkipRows(Data1, DataSpot, RowCount(exprList)); }
 
 void TVEKVREPForm::Data1AfterDataSkip(TVekSubDataBand*)
 {
-    if (!exprList || DataSpot < 0 || DataSpot >= static_cast<int>(exprList->size()))
+    if (!OnRow(exprList, DataSpot))
         return;
     const TExprItem& row = *(*exprList)[static_cast<size_t>(DataSpot)];
     ExprNameVar->SetAsString(row.ExprName);
@@ -431,12 +445,12 @@ void TVEKVREPForm::Data1AfterDataSkip(TVekSubDataBand*)
     SetBandBold(Data1, row.Used);
 }
 
-void TVEKVREPForm::Data2DataStart(TObject*) { StartRows(Data2, DataSpot, dblist ? int(dblist->size()) : 0); }
-void TVEKVREPForm::Data2DataSkip(TObject*) { SkipRows(Data2, DataSpot, dblist ? int(dblist->size()) : 0); }
+void TVEKVREPForm::Data2DataStart(TObject*) { StartRows(Data2, DataSpot, RowCount(dblist)); }
+void TVEKVREPForm::Data2DataSkip(TObject*) { SkipRows(Data2, DataSpot, RowCount(dblist)); }
 
 void TVEKVREPForm::Data2AfterDataSkip(TVekSubDataBand*)
 {
-    if (!dblist || DataSpot < 0 || DataSpot >= static_cast<int>(dblist->size()))
+    if (!OnRow(dblist, DataSpot))
         return;
     const TDBItem& row = *(*dblist)[static_cast<size_t>(DataSpot)];
     DBNameVar->SetAsString(row.DBName);
