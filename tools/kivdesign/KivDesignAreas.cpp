@@ -6,4 +6,6 @@ void KivDesignAllCommands(TKivDesignCommands& Commands)
 {
     KivDesignTimeCommands(Commands);
     KivBandManagerCommands(Commands);
+    KivDataCentreCommands(Commands);
+    KivEditorCommands(Commands);
 }

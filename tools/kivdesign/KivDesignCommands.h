@@ -55,5 +55,9 @@ int KivDesignInt(const String& Arg, const String& Usage);
 void KivDesignTimeCommands(TKivDesignCommands& Commands);
 // Bands and groups added and deleted through the band manager.
 void KivBandManagerCommands(TKivDesignCommands& Commands);
+// The data control centre: automatic variables refreshed, variables made.
+void KivDataCentreCommands(TKivDesignCommands& Commands);
+// The property editors' lists of values.
+void KivEditorCommands(TKivDesignCommands& Commands);
 // All of them.
 void KivDesignAllCommands(TKivDesignCommands& Commands);
