@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../DesignTestSupport.h"
 #include "design/PAGEMAN.h"
 #include "design/VekBandTree.h"
 #include "platform/controls/Application.h"
@@ -186,34 +187,13 @@ protected:
         return band;
     }
 
-    TVekGroup* Group(const String& name, int level)
-    {
-        auto* group = new TVekGroup(Form);
-        group->SetName(name);
-        group->SetParent(Page);
-        group->AddBands(Page);
-        group->SetLevel(level);
-        return group;
-    }
+    TVekGroup* Group(const String& name, int level) { return designtest::NewGroup(Form, Page, name, level); }
 
-    TDataSource* Source(const String& name)
-    {
-        auto* data = new TMemoryDataSet(Form);
-        data->SetName(name + u"Data");
-        auto* source = new TDataSource(Form);
-        source->SetName(name);
-        source->SetDataSet(data);
-        return source;
-    }
+    TDataSource* Source(const String& name) { return designtest::NewMemorySource(Form, name); }
 
     TVekDSGuide* Guide(TDataSource* source, TVekLevel* level)
     {
-        auto* guide = new TVekDataSourceGuide(Form);
-        guide->SetName(source->Name() + u"Guide");
-        guide->SetParent(Page);
-        guide->SetDataSource(source);
-        guide->SetUpdateLevel(level);
-        return guide;
+        return designtest::NewGuide(Form, Page, source, level);
     }
 
     TVekBand* BandNamed(StringView bandName) const

@@ -1,6 +1,7 @@
 // The printed variable listing: the page's guides with their variables and
 // the fields that have none, then its totals, expressions and database
 // variables, checked through the texts of the page file a run records.
+#include "../DesignTestSupport.h"
 #include "CentreFixture.h"
 
 #include <unistd.h>
@@ -86,14 +87,9 @@ protected:
     void SetUp() override
     {
         CentreTest::SetUp();
-        std::string templ = (std::filesystem::temp_directory_path() / "kivlisting.XXXXXX").string();
-        ASSERT_NE(mkdtemp(templ.data()), nullptr);
-        Folder = templ;
-        TPrinterConfig config;
-        config.CupsEnabled = false;
-        config.DefaultPrinter = u"PDF";
-        config.PdfFolder = S(Folder);
-        Config = std::make_unique<TPrinterConfigOverride>(config);
+        Folder = reporttest::MakeScratchFolder("kivlisting");
+        ASSERT_FALSE(Folder.empty());
+        Config = reporttest::PdfPrintersInto(Folder);
         Printer()->SetPrinterIndex(Printer()->Printers().IndexOf(u"PDF"));
         ListingFile = S((std::filesystem::path(Folder) / "listing.kiv").string());
         CustomPrompt = ToListingFile;
@@ -104,8 +100,7 @@ protected:
         CustomPrompt = nullptr;
         CentreTest::TearDown();
         Config.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(Folder, ignored);
+        reporttest::RemoveScratchFolder(Folder);
     }
 
     // Prints the listing as the centre's Print button does.

@@ -1,6 +1,7 @@
 // The designer object of a report opened in the form designer: its buttons
 // and rulers and where they go, minimizing, the band manager it has made,
 // and each button's way to its design tool.
+#include "../DesignTestSupport.h"
 #include "DesignerFixture.h"
 
 #include <unistd.h>
@@ -412,14 +413,9 @@ protected:
     void SetUp() override
     {
         WayTest::SetUp();
-        std::string templ = (std::filesystem::temp_directory_path() / "kivdesigner.XXXXXX").string();
-        ASSERT_NE(mkdtemp(templ.data()), nullptr);
-        Folder = templ;
-        TPrinterConfig config;
-        config.CupsEnabled = false;
-        config.DefaultPrinter = u"PDF";
-        config.PdfFolder = S(Folder);
-        Config = std::make_unique<TPrinterConfigOverride>(config);
+        Folder = reporttest::MakeScratchFolder("kivdesigner");
+        ASSERT_FALSE(Folder.empty());
+        Config = reporttest::PdfPrintersInto(Folder.string());
         Printer()->SetPrinterIndex(Printer()->Printers().IndexOf(u"PDF"));
         auto* data = new TMemoryDataSet(Form);
         data->SetName(u"Customers");
@@ -443,8 +439,7 @@ protected:
             Printer()->Abort();
         PrinterRegistry().RemoveTestPrinters();
         Config.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(Folder, ignored);
+        reporttest::RemoveScratchFolder(Folder.string());
         WayTest::TearDown();
     }
     std::filesystem::path Folder;

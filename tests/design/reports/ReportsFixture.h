@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "../DesignTestSupport.h"
 #include "output/KivFile.h"
 #include "output/KivFileFormat.h"
 #include "output/KivFileRecord.h"
@@ -115,15 +116,10 @@ public:
     void SetUp() override
     {
         VekReportStartup();
-        std::string templ = (std::filesystem::temp_directory_path() / "kivreports.XXXXXX").string();
-        ASSERT_NE(mkdtemp(templ.data()), nullptr);
-        Folder = templ;
+        Folder = reporttest::MakeScratchFolder("kivreports");
+        ASSERT_FALSE(Folder.empty());
         std::filesystem::create_directory(Folder / "pdf");
-        TPrinterConfig config;
-        config.CupsEnabled = false;
-        config.DefaultPrinter = u"PDF";
-        config.PdfFolder = S((Folder / "pdf").string());
-        Config = std::make_unique<TPrinterConfigOverride>(config);
+        Config = reporttest::PdfPrintersInto((Folder / "pdf").string());
         Printer()->SetPrinterIndex(Printer()->Printers().IndexOf(u"PDF"));
         Application()->SetAnswerProvider(&Answers);
         Application()->ClearShownExceptions();
@@ -156,8 +152,7 @@ public:
         if (Printer()->Printing())
             Printer()->Abort();
         Config.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(Folder, ignored);
+        reporttest::RemoveScratchFolder(Folder.string());
     }
 
     // --- The examined form ----------------------------------------------------------------
@@ -228,34 +223,13 @@ public:
         return band;
     }
 
-    TVekGroup* Group(const String& name, int level)
-    {
-        auto* group = new TVekGroup(Form);
-        group->SetName(name);
-        group->SetParent(Page);
-        group->AddBands(Page);
-        group->SetLevel(level);
-        return group;
-    }
+    TVekGroup* Group(const String& name, int level) { return designtest::NewGroup(Form, Page, name, level); }
 
-    TDataSource* Source(const String& name)
-    {
-        auto* data = new TMemoryDataSet(Form);
-        data->SetName(name + u"Data");
-        auto* source = new TDataSource(Form);
-        source->SetName(name);
-        source->SetDataSet(data);
-        return source;
-    }
+    TDataSource* Source(const String& name) { return designtest::NewMemorySource(Form, name); }
 
     TVekDSGuide* Guide(TDataSource* source, TVekLevel* level)
     {
-        auto* guide = new TVekDataSourceGuide(Form);
-        guide->SetName(source->Name() + u"Guide");
-        guide->SetParent(Page);
-        guide->SetDataSource(source);
-        guide->SetUpdateLevel(level);
-        return guide;
+        return designtest::NewGuide(Form, Page, source, level);
     }
 
     TVekExprVar* Expr(const String& name, TVekLevel* level, TVekDataTypes type = dtypeString)
