@@ -44,6 +44,15 @@ constexpr int kButtonMargin = 4;
 
 int R(double Value) { return static_cast<int>(Round(Value)); }
 
+// One of the form's own sections: a flat panel that only holds its parts.
+TPanel* SectionPanel(TWinControl* Form, const char16_t* Name, int Left, int Top, int Width, int Height)
+{
+    auto* panel = KivPlace<TPanel>(Form, Form, Name, Left, Top, Width, Height);
+    panel->SetBevelOuter(bvNone);
+    panel->SetCaption(u"");
+    return panel;
+}
+
 TPanel* HeaderPanel(TComponent* Owner, TWinControl* Parent, const char16_t* Name)
 {
     auto* panel = KivPlace<TPanel>(Owner, Parent, Name, 0, 0, 100, kHeaderHeight);
@@ -129,9 +138,7 @@ TVekDSVariableOptions::TVekDSVariableOptions(TComponent* AOwner) : TForm(AOwner)
     };
 
     // Guide grid.
-    DataSourcePanel = KivPlace<TPanel>(this, this, u"DataSourcePanel", 0, 0, 490, 200);
-    DataSourcePanel->SetBevelOuter(bvNone);
-    DataSourcePanel->SetCaption(u"");
+    DataSourcePanel = SectionPanel(this, u"DataSourcePanel", 0, 0, 490, 200);
     DataSourceListPanel = HeaderPanel(this, DataSourcePanel, u"DataSourceListPanel");
     AutoLabel = HeaderLabel(this, DataSourceListPanel, u"AutoLabel", u"Auto", 5);
     DataSourceLabel = HeaderLabel(this, DataSourceListPanel, u"DataSourceLabel", u"DataSource", 35);
@@ -149,9 +156,7 @@ TVekDSVariableOptions::TVekDSVariableOptions(TComponent* AOwner) : TForm(AOwner)
     DataSourceList->SetDefaultDrawing(false);
 
     // Expression variables.
-    ExprPanel = KivPlace<TPanel>(this, this, u"ExprPanel", 0, 200, 490, 99);
-    ExprPanel->SetBevelOuter(bvNone);
-    ExprPanel->SetCaption(u"");
+    ExprPanel = SectionPanel(this, u"ExprPanel", 0, 200, 490, 99);
     ExprVarPanel = HeaderPanel(this, ExprPanel, u"ExprVarPanel");
     ExprLabel = HeaderLabel(this, ExprVarPanel, u"ExprLabel", u"Expression Variables", 5);
     ExprLevelLabel = HeaderLabel(this, ExprVarPanel, u"ExprLevelLabel", u"Level", 130);
@@ -161,9 +166,7 @@ TVekDSVariableOptions::TVekDSVariableOptions(TComponent* AOwner) : TForm(AOwner)
     ExprVarList = VarListBox(this, ExprPanel, u"ExprVarList", 15, true);
 
     // Total variables.
-    totalpanel = KivPlace<TPanel>(this, this, u"totalpanel", 0, 300, 490, 99);
-    totalpanel->SetBevelOuter(bvNone);
-    totalpanel->SetCaption(u"");
+    totalpanel = SectionPanel(this, u"totalpanel", 0, 300, 490, 99);
     TotalVarPanel = HeaderPanel(this, totalpanel, u"TotalVarPanel");
     TotalLabel = HeaderLabel(this, TotalVarPanel, u"TotalLabel", u"Total Variables", 5);
     totalLevelLabel = HeaderLabel(this, TotalVarPanel, u"totalLevelLabel", u"Level", 220);
@@ -172,9 +175,7 @@ TVekDSVariableOptions::TVekDSVariableOptions(TComponent* AOwner) : TForm(AOwner)
     TotalVarList = VarListBox(this, totalpanel, u"TotalVarList", 15, false);
 
     // Manual database variables.
-    DBVarPanel = KivPlace<TPanel>(this, this, u"DBVarPanel", 0, 400, 490, 99);
-    DBVarPanel->SetBevelOuter(bvNone);
-    DBVarPanel->SetCaption(u"");
+    DBVarPanel = SectionPanel(this, u"DBVarPanel", 0, 400, 490, 99);
     Panel5 = HeaderPanel(this, DBVarPanel, u"Panel5");
     DBLabel = HeaderLabel(this, Panel5, u"DBLabel", u"DB Variables", 5);
     DBSourceLabel = HeaderLabel(this, Panel5, u"DBSourceLabel", u"DataSource", 130);
@@ -184,18 +185,14 @@ TVekDSVariableOptions::TVekDSVariableOptions(TComponent* AOwner) : TForm(AOwner)
     DBVarList = VarListBox(this, DBVarPanel, u"DBVarList", 15, true);
 
     // Right column: the selected guide's fields.
-    FieldsPanel = KivPlace<TPanel>(this, this, u"FieldsPanel", 490, 0, 209, 200);
-    FieldsPanel->SetBevelOuter(bvNone);
-    FieldsPanel->SetCaption(u"");
+    FieldsPanel = SectionPanel(this, u"FieldsPanel", 490, 0, 209, 200);
     Panel1 = HeaderPanel(this, FieldsPanel, u"Panel1");
     Panel1->SetCaption(u"Available Fields");
     right(FieldZoom, Panel1, u"FieldZoom");
     flist = VarListBox(this, FieldsPanel, u"flist", 14, true);
     flist->SetColumns(2);
 
-    VarPanel = KivPlace<TPanel>(this, this, u"VarPanel", 490, 200, 209, 200);
-    VarPanel->SetBevelOuter(bvNone);
-    VarPanel->SetCaption(u"");
+    VarPanel = SectionPanel(this, u"VarPanel", 490, 200, 209, 200);
     Panel3 = HeaderPanel(this, VarPanel, u"Panel3");
     Panel3->SetCaption(u"Variables");
     right(VarZoom, Panel3, u"VarZoom");
