@@ -14,8 +14,13 @@
 #include "output/KivFile.h"
 #include "output/KivFileRecord.h"
 #include "platform/classes/Component.h"
+#include "platform/classes/Reader.h"
+#include "platform/controls/Forms.h"
+#include "platform/controls/WindowTable.h"
 #include "platform/printers/PrinterConfig.h"
 #include "platform/rtl/Strings.h"
+#include "report/VekPage.h"
+#include "report/VekReport.h"
 
 namespace reporttest {
 
@@ -75,6 +80,27 @@ inline std::vector<TKivRecord> RecordsOf(const std::vector<TKivRecord>& records,
         if (r.Id == id)
             out.push_back(r);
     return out;
+}
+
+// Report1 on root, with its group page Page1, both owned by root.
+inline TVekGrouppage* NewReportPage(TForm* root)
+{
+    auto* report = new TVekReport(root);
+    report->SetName(u"Report1");
+    report->SetParent(root);
+    auto* page = new TVekGrouppage(root);
+    page->SetName(u"Page1");
+    page->SetParent(report);
+    return page;
+}
+
+// Frees form, then reads text into a new one in its place; the messages the
+// reading posts are dropped, as a form that has just loaded has none waiting.
+inline void ReadFormFromText(TOwned<TForm>& form, const String& text)
+{
+    form.reset(new TForm(nullptr));
+    ReadComponentFromText(text, form.get());
+    DiscardPostedMessages();
 }
 
 } // namespace reporttest

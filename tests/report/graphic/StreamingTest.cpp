@@ -29,12 +29,7 @@ protected:
         DiscardPostedMessages();
         Root.reset(new TForm(nullptr));
         Root->SetName(u"Form1");
-        auto* report = new TVekReport(Root.get());
-        report->SetName(u"Report1");
-        report->SetParent(Root.get());
-        Page = new TVekGrouppage(Root.get());
-        Page->SetName(u"Page1");
-        Page->SetParent(report);
+        Page = reporttest::NewReportPage(Root.get());
         Band = new TVekBand(Root.get());
         Band->SetName(u"Band1");
         Band->SetParent(Page);
@@ -60,12 +55,7 @@ protected:
 
     String Written() { return WriteComponentToText(Root.get()); }
 
-    void Read(const String& text)
-    {
-        Loaded.reset(new TForm(nullptr));
-        ReadComponentFromText(text, Loaded.get());
-        DiscardPostedMessages();
-    }
+    void Read(const String& text) { reporttest::ReadFormFromText(Loaded, text); }
 
     template <typename T>
     T* Find(const String& name)

@@ -33,12 +33,7 @@ protected:
         DiscardPostedMessages();
         Root.reset(new TForm(nullptr));
         Root->SetName(u"Form1");
-        auto* report = new TVekReport(Root.get());
-        report->SetName(u"Report1");
-        report->SetParent(Root.get());
-        Page = new TVekGrouppage(Root.get());
-        Page->SetName(u"Page1");
-        Page->SetParent(report);
+        Page = reporttest::NewReportPage(Root.get());
     }
 
     // The form as its file holds it, read back into a new form.
@@ -51,12 +46,7 @@ protected:
         return Loaded.get();
     }
 
-    void Read(const String& text)
-    {
-        Loaded.reset(new TForm(nullptr));
-        ReadComponentFromText(text, Loaded.get());
-        DiscardPostedMessages();
-    }
+    void Read(const String& text) { reporttest::ReadFormFromText(Loaded, text); }
 
     template <typename T>
     T* Find(const String& name)
