@@ -7,5 +7,6 @@ void KivDesignAllCommands(TKivDesignCommands& Commands)
     KivDesignTimeCommands(Commands);
     KivBandManagerCommands(Commands);
     KivDataCentreCommands(Commands);
+    KivDropCommands(Commands);
     KivEditorCommands(Commands);
 }

@@ -57,6 +57,8 @@ void KivDesignTimeCommands(TKivDesignCommands& Commands);
 void KivBandManagerCommands(TKivDesignCommands& Commands);
 // The data control centre: automatic variables refreshed, variables made.
 void KivDataCentreCommands(TKivDesignCommands& Commands);
+// Labels dropped onto a band by the label tool, and the last drop undone.
+void KivDropCommands(TKivDesignCommands& Commands);
 // The property editors' lists of values.
 void KivEditorCommands(TKivDesignCommands& Commands);
 // All of them.
