@@ -19,8 +19,10 @@
 #include "platform/controls/WindowTable.h"
 #include "platform/printers/PrinterConfig.h"
 #include "platform/rtl/Strings.h"
+#include "report/VekBand.h"
 #include "report/VekPage.h"
 #include "report/VekReport.h"
+#include "report/VekVar.h"
 
 namespace reporttest {
 
@@ -80,6 +82,20 @@ inline std::vector<TKivRecord> RecordsOf(const std::vector<TKivRecord>& records,
         if (r.Id == id)
             out.push_back(r);
     return out;
+}
+
+// A band called name on page with an update level of its own, name + "Level";
+// both owned by owner, the band's size left to the caller.
+inline TVekBand* NewLevelledBand(TComponent* owner, TVekPage* page, const String& name)
+{
+    auto* band = new TVekBand(owner);
+    band->SetName(name);
+    band->SetParent(page);
+    auto* level = new TVekLevel(owner);
+    level->SetName(name + u"Level");
+    level->SetParent(page);
+    band->SetUpdatelevel(level);
+    return band;
 }
 
 // Report1 on root, with its group page Page1, both owned by root.

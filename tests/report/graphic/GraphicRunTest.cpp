@@ -178,14 +178,8 @@ protected:
 
     TVekBand* AddBand(const String& name, int height)
     {
-        auto* band = new TVekBand(Form);
-        band->SetName(name);
-        band->SetParent(Page);
+        TVekBand* band = reporttest::NewLevelledBand(Form, Page, name);
         band->SetBounds(0, 0, 640, height);
-        auto* level = new TVekLevel(Form);
-        level->SetName(name + u"Level");
-        level->SetParent(Page);
-        band->SetUpdatelevel(level);
         return band;
     }
 

@@ -125,14 +125,8 @@ protected:
 
     TVekBand* Band(const String& name, int height)
     {
-        auto* band = new TVekBand(Owner);
-        band->SetName(name);
-        band->SetParent(Page);
+        TVekBand* band = reporttest::NewLevelledBand(Owner, Page, name);
         band->SetHeight(height);
-        auto* level = new TVekLevel(Owner);
-        level->SetName(name + u"Level");
-        level->SetParent(Page);
-        band->SetUpdatelevel(level);
         return band;
     }
 
