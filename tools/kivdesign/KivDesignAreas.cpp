@@ -8,5 +8,6 @@ void KivDesignAllCommands(TKivDesignCommands& Commands)
     KivBandManagerCommands(Commands);
     KivDataCentreCommands(Commands);
     KivDropCommands(Commands);
+    KivReportCommands(Commands);
     KivEditorCommands(Commands);
 }

@@ -59,6 +59,8 @@ void KivBandManagerCommands(TKivDesignCommands& Commands);
 void KivDataCentreCommands(TKivDesignCommands& Commands);
 // Labels dropped onto a band by the label tool, and the last drop undone.
 void KivDropCommands(TKivDesignCommands& Commands);
+// The diagnosis and the overview of a report, printed to page files.
+void KivReportCommands(TKivDesignCommands& Commands);
 // The property editors' lists of values.
 void KivEditorCommands(TKivDesignCommands& Commands);
 // All of them.

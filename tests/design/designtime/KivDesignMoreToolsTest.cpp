@@ -20,6 +20,7 @@ namespace fs = std::filesystem;
 
 const std::string Tool = std::string(KIV_BINARY_DIR) + "/tools/kivdesign/kivdesign";
 const std::string Runner = std::string(KIV_BINARY_DIR) + "/tools/kivrun/kivrun";
+const std::string KivTool = std::string(KIV_BINARY_DIR) + "/tools/kivtool/kivtool";
 
 struct ToolRun {
     int Status;
@@ -142,6 +143,28 @@ TEST_F(KivDesignMoreTools, DropsLabelsWithTheirTextsAndTakesTheDropBack)
     EXPECT_EQ(report.Status, 0) << report.Out;
 }
 
+// The number of pages kivtool finds in a page file; -1 when it reads none.
+int PageCount(const fs::path& kiv)
+{
+    const ToolRun info = Shell(Quote(KivTool) + " info " + Quote(kiv.string()));
+    const size_t at = info.Out.find("pages: ");
+    return info.Status == 0 && at != std::string::npos ? std::stoi(info.Out.substr(at + 7)) : -1;
+}
+
+TEST_F(KivDesignMoreTools, PrintsTheDiagnosisAndTheOverviewToPageFiles)
+{
+    const ToolRun run = Design("diag diag.kiv\n"
+                               "overview overview.kiv\n");
+    ASSERT_EQ(run.Status, 0) << run.Out;
+    if (!fs::exists(KivTool))
+        GTEST_SKIP() << "kivtool is not built";
+    EXPECT_GE(PageCount(Dir / "diag.kiv"), 1);
+    // The overview lists every band, variable and label of the demo: more than a page.
+    EXPECT_GT(PageCount(Dir / "overview.kiv"), 1);
+    for (const auto& entry : fs::directory_iterator(Dir))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
 TEST_F(KivDesignMoreTools, ListsAPropertysValuesOneALine)
 {
     const ToolRun run = Design("values CreditTotal UpdateLevel\n");
@@ -177,6 +200,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"DropNoVariables", "drop CustomerDetail 0 0 --wide shrink\n", "Name the variables"},
         RefusedCase{"DropBadOption", "drop CustomerDetail 0 0 --wide sideways City\n", "is no value of --wide"},
         RefusedCase{"DropUnknownSource", "drop-fields CustomerDetail 0 0 dsNothing\n", "no data source \"dsNothing\""},
+        RefusedCase{"DiagToAnotherKind", "diag diag.txt\n", "page file (.kiv)"},
+        RefusedCase{"OverviewOverTheForm", "overview customers.kfm\n", "page file (.kiv)"},
         RefusedCase{"UndoBeforeDrop", "undo-drop\n", "nothing was dropped"},
         RefusedCase{"UnknownProperty", "values CreditTotal Colour\n", "Colour"}),
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.Name); });
