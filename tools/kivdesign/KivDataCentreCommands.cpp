@@ -1,14 +1,22 @@
 // kivdesign's commands for the data control centre: the page's automatic
 // variables brought up to date from its guides, and expression and total
 // variables made as the centre's own buttons make them.
+#include <filesystem>
 #include <set>
+#include <system_error>
 
+#include "design/VekVReport.h"
 #include "design/VekVarModel.h"
+#include "output/KivFormParts.h"
+#include "platform/graphics/Colors.h"
+#include "report/VekCtrl.h"
 #include "report/VekData.h"
 #include "report/VekPage.h"
+#include "report/VekReport.h"
 #include "report/VekVar.h"
 #include "tools/kivdesign/KivDesignCommands.h"
 #include "tools/kivdesign/KivDesignSession.h"
+#include "tools/kivtool/KivToolFiles.h"
 
 namespace {
 
@@ -95,10 +103,53 @@ void MakeVar(TKivDesignSession& s, const TKivDesignArgs& args)
     s.Say(u"made variable " + name);
 }
 
+// The centre's listing of the page's variables, as its print button makes
+// it, sent to a page file (made beside the target, moved in when whole)
+// rather than to the prompt.
+void Listing(TKivDesignSession& s, const TKivDesignArgs& args)
+{
+    const String usage = u"listing OUT.kiv [PAGE]";
+    KivDesignArgCount(args, 1, 2, usage);
+    const std::filesystem::path target = std::filesystem::absolute(std::filesystem::path(StringToUtf8(args[0])));
+    if (!SameText(Utf8ToString(target.extension().string()), u".kiv"))
+        throw EKivDesignUsage(u"The listing goes to a page file (.kiv); usage: " + usage);
+    KivToolRefuseInputAsOutput(s.Input(), target);
+    TVekPage* page = s.Page(args.size() > 1 ? args[1] : String());
+    TKivHeadlessVarModel model(page, &s.Designer());
+    TKivFreeOnExit<TVEKVREPForm> form(new TVEKVREPForm(nullptr));
+    form->pg = page;
+    form->dsglist = &model.DsgList;
+    form->exprList = &model.ExprList;
+    form->totallist = &model.TotalList;
+    form->dblist = &model.DBList;
+    for (TVekTextLabel* heading : form->Headings)
+        heading->SetColor(clMoneyGreen);
+    form->lbPage->SetCaption(page->Name());
+    if (TVekReport* report = page->Report()) {
+        form->lbRep->SetCaption(report->Name());
+        if (auto* owner = dynamic_cast<TCustomForm*>(report->Owner()))
+            form->lbForm->SetCaption(owner->Name());
+    }
+    form->VEKVRpt->SetPrompt(false);
+    TVekGrouppage* out = form->ReportPage;
+    out->SetOutputType(otNormal);
+    out->PageSetup()->SetDestination(destFile);
+    KivToolWriteBeside(target, [&](const String& temp) {
+        out->SetKivFileName(temp);
+        form->VEKVRpt->Run();
+        s.Settle();
+        std::error_code error;
+        if (std::filesystem::file_size(StringToUtf8(temp), error) == 0 || error)
+            throw Exception(u"The listing printed no pages");
+    });
+    s.Say(u"listing " + args[0]);
+}
+
 }  // namespace
 
 void KivDataCentreCommands(TKivDesignCommands& Commands)
 {
     Commands.Add(u"refresh-vars", u"refresh-vars [PAGE]", RefreshVars);
     Commands.Add(u"make-var", u"make-var expr NAME TYPE [PAGE] | make-var total NAME VARIABLE", MakeVar);
+    Commands.Add(u"listing", u"listing OUT.kiv [PAGE]", Listing);
 }

@@ -165,6 +165,19 @@ TEST_F(KivDesignMoreTools, PrintsTheDiagnosisAndTheOverviewToPageFiles)
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
 }
 
+TEST_F(KivDesignMoreTools, PrintsTheVariableListingWithTheNewVariables)
+{
+    const ToolRun run = Design("make-var total PaidTotal AmountPaid\n"
+                               "listing listing.kiv\n");
+    ASSERT_EQ(run.Status, 0) << run.Out;
+    if (!fs::exists(KivTool))
+        GTEST_SKIP() << "kivtool is not built";
+    EXPECT_GE(PageCount(Dir / "listing.kiv"), 1);
+    const ToolRun dump = Shell(Quote(KivTool) + " dump " + Quote((Dir / "listing.kiv").string()));
+    EXPECT_NE(dump.Out.find("PaidTotal"), std::string::npos) << dump.Out;
+    EXPECT_NE(dump.Out.find("CreditTotal"), std::string::npos) << dump.Out;
+}
+
 TEST_F(KivDesignMoreTools, ListsAPropertysValuesOneALine)
 {
     const ToolRun run = Design("values CreditTotal UpdateLevel\n");
@@ -202,6 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"DropUnknownSource", "drop-fields CustomerDetail 0 0 dsNothing\n", "no data source \"dsNothing\""},
         RefusedCase{"DiagToAnotherKind", "diag diag.txt\n", "page file (.kiv)"},
         RefusedCase{"OverviewOverTheForm", "overview customers.kfm\n", "page file (.kiv)"},
+        RefusedCase{"ListingToAnotherKind", "listing listing.pdf\n", "page file (.kiv)"},
         RefusedCase{"UndoBeforeDrop", "undo-drop\n", "nothing was dropped"},
         RefusedCase{"UnknownProperty", "values CreditTotal Colour\n", "Colour"}),
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.Name); });
