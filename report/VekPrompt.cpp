@@ -306,17 +306,17 @@ void TFormPrintStatus::DoClose(TCloseAction& Action)
 namespace {
 const TEnumInfo& BtnDestNames()
 {
-    static const TEnumInfo info(u"TVekBtnDest", {u"bdPrinter", u"bdScreen", u"bdDefault"});
+    static const TEnumInfo info{u"TVekBtnDest", {u"bdPrinter", u"bdScreen", u"bdDefault"}};
     return info;
 }
 const TEnumInfo& BtnPromptNames()
 {
-    static const TEnumInfo info(u"TVekBtnPrompt", {u"bpPrompt", u"bpNoPrompt", u"bpDefault"});
+    static const TEnumInfo info{u"TVekBtnPrompt", {u"bpPrompt", u"bpNoPrompt", u"bpDefault"}};
     return info;
 }
 const TEnumInfo& BtnDataRangeNames()
 {
-    static const TEnumInfo info(u"TVekBtnDataRange", {u"brAllRecords", u"brSingleRecord", u"brDefault"});
+    static const TEnumInfo info{u"TVekBtnDataRange", {u"brAllRecords", u"brSingleRecord", u"brDefault"}};
     return info;
 }
 }  // namespace
