@@ -12,45 +12,13 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include "ToolRunSupport.h"
 
 namespace designtime {
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string Tool = std::string(KIV_BINARY_DIR) + "/tools/kivdesign/kivdesign";
-const std::string Runner = std::string(KIV_BINARY_DIR) + "/tools/kivrun/kivrun";
-
-struct ToolRun {
-    int Status;
-    std::string Out;
-};
-
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
-
-ToolRun Shell(const std::string& command)
-{
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    if (!p)
-        return {-1, {}};
-    std::string out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
-        out.append(buffer, n);
-    const int status = pclose(p);
-    return {WEXITSTATUS(status), out};
-}
-
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteAll(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 // A data module with a report of the five main bands and a title.
 const char* const SmallForm =
